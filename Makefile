@@ -1,0 +1,51 @@
+# Orvane Client: top-level commands. See README.md.
+BUILD ?= build
+JOBS ?= 2
+CMAKE_FLAGS ?=
+ifeq ($(CI),true)
+CMAKE_FLAGS += -DORVANE_WERROR=ON
+endif
+
+.PHONY: all setup console host build test test-host test-console test-devserver test-e2e test-window run bench clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+# The console's build output is what the host embeds.
+console: setup
+	npm run build -w @orvane/console
+
+host: setup
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+build: console host
+
+test: build
+	$(MAKE) test-host test-console test-devserver test-e2e test-window
+
+test-host:
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-console:
+	npm run test --if-present -w @orvane/console -w @orvane/business
+
+test-devserver:
+	npm run test --if-present -w @orvane/console-devserver
+
+test-e2e:
+	bash scripts/test-e2e.sh
+
+test-window:
+	bash scripts/test-window.sh
+
+run: build
+	bash scripts/run.sh
+
+bench: build
+	bash bench/run.sh
+
+clean:
+	rm -rf $(BUILD) frontend/dist

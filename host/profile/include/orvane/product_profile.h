@@ -1,0 +1,23 @@
+#pragma once
+// Build-time values of the product. Read-only at run time.
+#include <string>
+#include <string_view>
+
+namespace orvane::profile {
+
+std::string_view productID();          // "orvane" unless the build says otherwise
+std::string_view clientVersion();      // "major.minor.patch"
+std::string_view publicDownloadBase(); // release download server, as configured
+
+// The public download base with trailing "/" removed, one "/", then `path`
+// with leading "/" removed.
+std::string PublicURL(std::string_view path);
+
+// "Brisel" for the lumeta edition (exact match), else "Orvane Client".
+std::string_view windowTitle();
+
+// Name of the folders this product keeps its data in (local storage etc.);
+// independent of the executable's file name.
+std::string_view dataFolderName();
+
+}  // namespace orvane::profile

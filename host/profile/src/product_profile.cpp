@@ -1,0 +1,29 @@
+#include "orvane/product_profile.h"
+
+#include "product_profile_values.h"
+
+namespace orvane::profile {
+
+std::string_view productID() { return ORVANE_PRODUCT_ID_VALUE; }
+std::string_view clientVersion() { return ORVANE_CLIENT_VERSION_VALUE; }
+std::string_view publicDownloadBase() { return ORVANE_PUBLIC_DOWNLOAD_BASE_VALUE; }
+
+std::string PublicURL(std::string_view path) {
+  std::string_view base = publicDownloadBase();
+  while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  std::string out(base);
+  out += '/';
+  out += path;
+  return out;
+}
+
+std::string_view windowTitle() {
+  return productID() == "lumeta" ? "Brisel" : "Orvane Client";
+}
+
+std::string_view dataFolderName() {
+  return productID() == "lumeta" ? "brisel" : "orvane-client";
+}
+
+}  // namespace orvane::profile
