@@ -1,0 +1,49 @@
+import { fileURLToPath } from "node:url";
+import { defineConfig, type Plugin } from "vite";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+import { THEME_BOOTSTRAP_SCRIPT } from "./src/boot/theme-bootstrap.ts";
+
+const businessSrc = fileURLToPath(new URL("../packages/business/src", import.meta.url));
+const ownSrc = fileURLToPath(new URL("./src", import.meta.url));
+
+// Inlines the theme bootstrap into index.html so it runs before the style
+// sheet and before any module; the same source is exercised by the tests.
+function themeBootstrap(): Plugin {
+  return {
+    name: "orvane-theme-bootstrap",
+    transformIndexHtml: {
+      order: "pre",
+      handler(html) {
+        const marker = "<!-- theme-bootstrap -->";
+        if (!html.includes(marker)) {
+          throw new Error("index.html lacks the theme bootstrap marker");
+        }
+        return html.replace(marker, `<script>${THEME_BOOTSTRAP_SCRIPT}</script>`);
+      },
+    },
+  };
+}
+
+export default defineConfig({
+  // Served from the root of its own origin (orvane://console/ in the window,
+  // http://127.0.0.1:PORT/ through orvane-host-http), so asset URLs are
+  // absolute and work for deep links such as /app/sessions.
+  base: "/",
+  plugins: [themeBootstrap(), react(), tailwindcss()],
+  resolve: {
+    alias: [
+      { find: /^@orvane\/business\//, replacement: `${businessSrc}/` },
+      { find: /^@\//, replacement: `${ownSrc}/` },
+    ],
+  },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsDir: "assets",
+    sourcemap: false,
+    // Read by bench/console-size.mjs to find what a page needs before it can draw.
+    manifest: true,
+    chunkSizeWarningLimit: 1024,
+  },
+});
