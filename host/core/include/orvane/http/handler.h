@@ -33,6 +33,10 @@ class BodySource {
 // Sink of one response. start() is called exactly once before any write();
 // finish() ends the body. write() may block to apply back-pressure and
 // returns false when the peer has gone away (the handler should stop).
+// A handler that returns after start() without calling finish() leaves the body
+// incomplete: the shell then ends the response abnormally (for HTTP it closes
+// the connection instead of ending the body), so the page sees a failed read
+// rather than a short body that looks complete.
 class ResponseWriter {
  public:
   virtual ~ResponseWriter() = default;

@@ -1,0 +1,48 @@
+#pragma once
+// Forwards the page's /api/ requests to the console server the user chose.
+#include <memory>
+#include <shared_mutex>
+#include <string>
+
+#include "orvane/http/handler.h"
+
+namespace orvane {
+
+class DesktopAPIProxy final : public http::Handler {
+ public:
+  static constexpr const char* kInvalidBaseURI = "server base URI must be an http or https URL";
+
+  DesktopAPIProxy();
+  ~DesktopAPIProxy() override;
+  DesktopAPIProxy(const DesktopAPIProxy&) = delete;
+  DesktopAPIProxy& operator=(const DesktopAPIProxy&) = delete;
+
+  // Validates and stores `raw` (trimmed, trailing "/" removed). Returns the
+  // error text, or an empty string when accepted. A refused value changes
+  // nothing.
+  std::string setBaseURI(const std::string& raw);
+  // The stored value; empty when never set.
+  std::string baseURIValue() const;
+
+  // The request handler: /api/... is forwarded, everything else is 404.
+  // Safe to call from many threads at once.
+  void serve(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) override;
+
+  // Answers a short plain-text body (status, text + "\n") with the proxy's
+  // own headers.
+  static void plainText(http::ResponseWriter& out, int status, const std::string& text);
+
+  struct Pool;  // reusable transfer handles with shared connections
+
+ private:
+  mutable std::shared_mutex mu_;
+  std::string baseURI_;
+  std::unique_ptr<Pool> pool_;
+};
+
+// The stored form of a server base URI: blanks trimmed at both ends, then every
+// trailing "/" removed. Empty when the text is not an absolute http(s) URL with
+// a host.
+std::string normalizeBaseURI(const std::string& raw);
+
+}  // namespace orvane

@@ -1,0 +1,388 @@
+#include "orvane/api_proxy.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+const char* const kBlanks = " \t\n\r\f\v";
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The parts of an absolute http(s) URL, as written (not re-encoded).
+struct URLParts {
+  std::string scheme, host, port, path, query;
+};
+
+std::string getPart(CURLU* u, CURLUPart part) {
+  char* value = nullptr;
+  std::string out;
+  if (curl_url_get(u, part, &value, 0) == CURLUE_OK && value) out = value;
+  curl_free(value);
+  return out;
+}
+
+bool parseHTTPURL(const std::string& text, URLParts& parts) {
+  CURLU* u = curl_url();
+  if (!u) return false;
+  // Non-http schemes are parsed too so that they can be refused by name.
+  bool ok = curl_url_set(u, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS) == CURLUE_OK;
+  if (ok) {
+    parts.scheme = getPart(u, CURLUPART_SCHEME);
+    parts.host = getPart(u, CURLUPART_HOST);
+    parts.port = getPart(u, CURLUPART_PORT);
+    parts.path = getPart(u, CURLUPART_PATH);
+    parts.query = getPart(u, CURLUPART_QUERY);
+    ok = !parts.host.empty() && (iequals(parts.scheme, "http") || iequals(parts.scheme, "https"));
+  }
+  curl_url_cleanup(u);
+  return ok;
+}
+
+// Hop-by-hop headers belong to one connection and are never forwarded.
+bool isHopByHop(const std::string& name, const std::vector<std::string>& connectionTokens) {
+  static constexpr std::array<std::string_view, 5> kFixed{"Keep-Alive", "TE", "Trailer", "Transfer-Encoding",
+                                                          "Upgrade"};
+  if (iequals(name, "Connection")) return true;
+  if (name.size() >= 6 && strncasecmp(name.c_str(), "Proxy-", 6) == 0) return true;
+  for (auto h : kFixed) {
+    if (iequals(name, h)) return true;
+  }
+  for (const auto& t : connectionTokens) {
+    if (iequals(name, t)) return true;
+  }
+  return false;
+}
+
+// Header names listed in the Connection headers.
+std::vector<std::string> connectionTokens(const http::Headers& headers) {
+  std::vector<std::string> tokens;
+  for (const auto& h : headers) {
+    if (!iequals(h.name, "Connection")) continue;
+    std::size_t start = 0;
+    while (start <= h.value.size()) {
+      auto end = h.value.find(',', start);
+      if (end == std::string::npos) end = h.value.size();
+      std::string token = h.value.substr(start, end - start);
+      auto b = token.find_first_not_of(kBlanks);
+      auto e = token.find_last_not_of(kBlanks);
+      if (b != std::string::npos) tokens.push_back(token.substr(b, e - b + 1));
+      start = end + 1;
+    }
+  }
+  return tokens;
+}
+
+http::Headers endToEnd(const http::Headers& in) {
+  auto tokens = connectionTokens(in);
+  http::Headers out;
+  for (const auto& h : in) {
+    if (!isHopByHop(h.name, tokens)) out.push_back(h);
+  }
+  return out;
+}
+
+// Removes "." and ".." segments (RFC 3986, 5.2.4) so that the /api/ check sees
+// the path the server will resolve. "%2e" counts as ".".
+std::string removeDotSegments(std::string_view path) {
+  std::vector<std::string> segs;
+  std::size_t start = 1;
+  bool trailingSlash = false;
+  while (start <= path.size()) {
+    auto end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string seg(path.substr(start, end - start));
+    std::string lower = seg;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "." || lower == "%2e") {
+      trailingSlash = true;
+    } else if (lower == ".." || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e") {
+      if (!segs.empty()) segs.pop_back();
+      trailingSlash = true;
+    } else {
+      segs.push_back(std::move(seg));
+      trailingSlash = false;
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const auto& s : segs) out += "/" + s;
+  if (out.empty() || trailingSlash) out += "/";
+  return out;
+}
+
+std::string joinPath(const std::string& a, const std::string& b) {
+  bool aSlash = !a.empty() && a.back() == '/';
+  bool bSlash = !b.empty() && b.front() == '/';
+  if (aSlash && bSlash) return a + b.substr(1);
+  if (!aSlash && !bSlash) return a + "/" + b;
+  return a + b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Transfer handles are reused so that their connections stay open between
+// requests; a share object lets every handle use every open connection.
+
+struct DesktopAPIProxy::Pool {
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex mu;
+  std::vector<CURL*> idle;
+
+  Pool() {
+    globalInit();
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Pool::lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Pool::unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+  ~Pool() {
+    for (CURL* h : idle) curl_easy_cleanup(h);
+    curl_share_cleanup(share);
+  }
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<Pool*>(self)->locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Pool*>(self)->locks[data].unlock(); }
+
+  CURL* take() {
+    {
+      std::lock_guard lock(mu);
+      if (!idle.empty()) {
+        CURL* h = idle.back();
+        idle.pop_back();
+        curl_easy_reset(h);
+        return h;
+      }
+    }
+    return curl_easy_init();
+  }
+  void give(CURL* h) {
+    std::lock_guard lock(mu);
+    idle.push_back(h);
+  }
+};
+
+namespace {
+
+// One forwarded exchange.
+struct Exchange {
+  http::BodySource* body = nullptr;
+  http::ResponseWriter* out = nullptr;
+  bool bodyFailed = false;
+  bool started = false;
+  bool peerGone = false;
+  int status = 0;
+  http::Headers headers;
+
+  static size_t onRead(char* buf, size_t size, size_t n, void* self) {
+    auto* ex = static_cast<Exchange*>(self);
+    long got = ex->body->read(buf, size * n);
+    if (got < 0) {
+      ex->bodyFailed = true;
+      return CURL_READFUNC_ABORT;
+    }
+    return static_cast<size_t>(got);
+  }
+
+  static size_t onHeader(char* data, size_t size, size_t n, void* self) {
+    auto* ex = static_cast<Exchange*>(self);
+    std::string_view line(data, size * n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") {
+      // A new status line: an interim (1xx) answer may come before the final one.
+      ex->headers.clear();
+      auto sp = line.find(' ');
+      ex->status = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
+    } else if (line.empty()) {
+      if (ex->status >= 200 && !ex->started) {
+        ex->started = true;
+        ex->out->start(ex->status, endToEnd(ex->headers));
+      }
+    } else if (line.front() == ' ' || line.front() == '\t') {
+      if (!ex->headers.empty()) {  // obsolete folded continuation
+        auto b = line.find_first_not_of(kBlanks);
+        ex->headers.back().value += " " + std::string(line.substr(b == std::string_view::npos ? line.size() : b));
+      }
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      std::string value(line.substr(colon + 1));
+      auto b = value.find_first_not_of(kBlanks);
+      auto e = value.find_last_not_of(kBlanks);
+      ex->headers.push_back({std::string(line.substr(0, colon)),
+                             b == std::string::npos ? std::string() : value.substr(b, e - b + 1)});
+    }
+    return size * n;
+  }
+
+  static size_t onWrite(char* data, size_t size, size_t n, void* self) {
+    auto* ex = static_cast<Exchange*>(self);
+    if (!ex->started) {  // cannot happen after a header block; be safe
+      ex->started = true;
+      ex->out->start(ex->status ? ex->status : 200, endToEnd(ex->headers));
+    }
+    if (!ex->out->write(data, size * n)) {
+      ex->peerGone = true;
+      return 0;  // aborts the transfer
+    }
+    return size * n;
+  }
+};
+
+}  // namespace
+
+DesktopAPIProxy::DesktopAPIProxy() : pool_(std::make_unique<Pool>()) {}
+DesktopAPIProxy::~DesktopAPIProxy() = default;
+
+std::string normalizeBaseURI(const std::string& raw) {
+  auto b = raw.find_first_not_of(kBlanks);
+  if (b == std::string::npos) return {};
+  auto e = raw.find_last_not_of(kBlanks);
+  std::string s = raw.substr(b, e - b + 1);
+  while (!s.empty() && s.back() == '/') s.pop_back();
+  globalInit();
+  URLParts parts;
+  if (s.empty() || !parseHTTPURL(s, parts)) return {};
+  return s;
+}
+
+std::string DesktopAPIProxy::setBaseURI(const std::string& raw) {
+  std::string stored = normalizeBaseURI(raw);
+  if (stored.empty()) return kInvalidBaseURI;
+  std::unique_lock lock(mu_);
+  baseURI_ = std::move(stored);
+  return {};
+}
+
+std::string DesktopAPIProxy::baseURIValue() const {
+  std::shared_lock lock(mu_);
+  return baseURI_;
+}
+
+void DesktopAPIProxy::plainText(http::ResponseWriter& out, int status, const std::string& text) {
+  std::string body = text + "\n";
+  out.start(status, {{"Content-Type", "text/plain; charset=utf-8"},
+                     {"X-Content-Type-Options", "nosniff"},
+                     {"Content-Length", std::to_string(body.size())}});
+  if (out.write(body.data(), body.size())) out.finish();
+}
+
+void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) {
+  const std::string& target = request.target;
+  auto q = target.find('?');
+  std::string rawPath = target.substr(0, q);
+  std::string query = q == std::string::npos ? std::string() : target.substr(q + 1);
+  if (auto hash = query.find('#'); hash != std::string::npos) query.resize(hash);
+  if (auto hash = rawPath.find('#'); hash != std::string::npos) rawPath.resize(hash);
+  std::string path = rawPath.empty() || rawPath[0] != '/' ? std::string() : removeDotSegments(rawPath);
+  if (path.rfind("/api/", 0) != 0) {
+    plainText(out, 404, "404 page not found");
+    return;
+  }
+
+  std::string base = baseURIValue();  // the lock is held for the copy only
+  if (base.empty()) {
+    plainText(out, 503, "server base URI is not configured");
+    return;
+  }
+  URLParts parts;
+  if (!parseHTTPURL(base, parts)) {
+    plainText(out, 502, "invalid server base URI");
+    return;
+  }
+
+  std::string host = parts.host;
+  if (!parts.port.empty()) host += ":" + parts.port;
+  std::string joinedQuery = parts.query;
+  if (!query.empty()) joinedQuery = joinedQuery.empty() ? query : joinedQuery + "&" + query;
+  std::string url = parts.scheme + "://" + host + joinPath(parts.path, path);
+  if (!joinedQuery.empty()) url += "?" + joinedQuery;
+
+  // Request body framing: a known length is passed on, an unknown one goes out chunked.
+  long long contentLength = -1;
+  bool chunked = false;
+  for (const auto& h : request.headers) {
+    if (iequals(h.name, "Content-Length")) {
+      contentLength = std::strtoll(h.value.c_str(), nullptr, 10);
+    } else if (iequals(h.name, "Transfer-Encoding")) {
+      chunked = true;
+    }
+  }
+  bool hasBody = chunked || contentLength > 0;
+
+  curl_slist* list = nullptr;
+  bool hasContentType = false;
+  for (const auto& h : endToEnd(request.headers)) {
+    if (iequals(h.name, "Content-Length")) continue;  // set from the framing below
+    if (iequals(h.name, "Content-Type")) hasContentType = true;
+    std::string line = h.name + (h.value.empty() ? ";" : ": " + h.value);
+    list = curl_slist_append(list, line.c_str());
+  }
+  // Headers the transfer library would add on its own are suppressed.
+  if (!findHeader(request.headers, "Accept")) list = curl_slist_append(list, "Accept:");
+  list = curl_slist_append(list, "Expect:");
+  if (hasBody && !hasContentType) list = curl_slist_append(list, "Content-Type:");
+  if (hasBody && contentLength < 0) list = curl_slist_append(list, "Transfer-Encoding: chunked");
+
+  Exchange ex;
+  ex.body = &body;
+  ex.out = &out;
+
+  CURL* h = pool_->take();
+  curl_easy_setopt(h, CURLOPT_SHARE, pool_->share);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+  curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 128L * 1024L);
+  curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 128L * 1024L);
+  if (request.method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else if (hasBody) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &Exchange::onRead);
+    curl_easy_setopt(h, CURLOPT_READDATA, &ex);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(contentLength));
+    if (request.method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else if (request.method != "GET") {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+
+  CURLcode rc = curl_easy_perform(h);
+  curl_slist_free_all(list);
+  pool_->give(h);
+
+  if (!ex.started) {  // no answer from the server: the cause is not shown
+    plainText(out, 502, "server request failed");
+    return;
+  }
+  // After the answer has started a failure can only cut it short: return
+  // without finish() so the shell ends the response as broken.
+  if (rc == CURLE_OK) out.finish();
+}
+
+}  // namespace orvane

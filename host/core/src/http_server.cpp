@@ -1,0 +1,519 @@
+#include "orvane/http/server.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string_view>
+
+namespace orvane::http {
+
+namespace {
+
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+constexpr std::size_t kMaxHeaders = 200;
+// Unread request body left after the answer is skipped up to this many bytes
+// to keep the connection; beyond that the connection is closed.
+constexpr long long kMaxDrain = 1 << 20;
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+const char* reason(int status) {
+  switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 413: return "Content Too Large";
+    case 421: return "Misdirected Request";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Status";
+  }
+}
+
+// Sends every byte of the buffers; false when the peer is gone.
+bool sendAll(int fd, iovec* iov, int count) {
+  while (count > 0) {
+    msghdr msg{};
+    msg.msg_iov = iov;
+    msg.msg_iovlen = static_cast<std::size_t>(count);
+    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    auto left = static_cast<std::size_t>(n);
+    while (count > 0 && left >= iov->iov_len) {
+      left -= iov->iov_len;
+      ++iov;
+      --count;
+    }
+    if (count > 0) {
+      iov->iov_base = static_cast<char*>(iov->iov_base) + left;
+      iov->iov_len -= left;
+    }
+  }
+  return true;
+}
+
+// Buffered reading from the connection.
+class Reader {
+ public:
+  explicit Reader(int fd) : fd_(fd) { buf_.resize(64 * 1024); }
+
+  // One line without its CR LF; false at end of stream or when too long.
+  bool line(std::string& out, std::size_t max) {
+    out.clear();
+    while (true) {
+      for (std::size_t i = pos_; i < end_; ++i) {
+        if (buf_[i] == '\n') {
+          out.append(&buf_[pos_], i - pos_);
+          pos_ = i + 1;
+          if (!out.empty() && out.back() == '\r') out.pop_back();
+          return true;
+        }
+      }
+      out.append(&buf_[pos_], end_ - pos_);
+      pos_ = end_;
+      if (out.size() > max || !fill()) return false;
+    }
+  }
+
+  // Up to size bytes; 0 at end of stream, -1 on error.
+  long read(char* dst, std::size_t size) {
+    if (pos_ == end_) {
+      // Large reads go straight to the caller's buffer.
+      if (size >= buf_.size()) {
+        while (true) {
+          ssize_t n = ::recv(fd_, dst, size, 0);
+          if (n < 0 && errno == EINTR) continue;
+          return n < 0 ? -1 : static_cast<long>(n);
+        }
+      }
+      if (!fill()) return failed_ ? -1 : 0;
+    }
+    std::size_t n = std::min(size, end_ - pos_);
+    std::memcpy(dst, &buf_[pos_], n);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+  bool buffered() const { return pos_ < end_; }
+
+ private:
+  bool fill() {
+    pos_ = end_ = 0;
+    while (true) {
+      ssize_t n = ::recv(fd_, buf_.data(), buf_.size(), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed_ = n < 0;
+        return false;
+      }
+      end_ = static_cast<std::size_t>(n);
+      return true;
+    }
+  }
+
+  int fd_;
+  std::vector<char> buf_;
+  std::size_t pos_ = 0, end_ = 0;
+  bool failed_ = false;
+};
+
+// The request body, framed by Content-Length or chunked coding.
+class Body final : public BodySource {
+ public:
+  Body(Reader& in, int fd) : in_(in), fd_(fd) {}
+  void setLength(long long n) { remaining_ = n; }
+  void setChunked() { chunked_ = true; }
+  void expectContinue() { sendContinue_ = true; }
+  void responseStarted() { sendContinue_ = false; }
+  bool complete() const { return done(); }
+  bool broken() const { return broken_; }
+
+  long read(char* buf, std::size_t size) override {
+    if (broken_) return -1;
+    if (done() || size == 0) return 0;
+    if (sendContinue_) {
+      sendContinue_ = false;
+      static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+      iovec iov{const_cast<char*>(kContinue), sizeof kContinue - 1};
+      if (!sendAll(fd_, &iov, 1)) return fail();
+    }
+    if (chunked_ && remaining_ == 0 && !readChunkHeader()) return fail();
+    if (done()) return 0;
+    std::size_t want = static_cast<std::size_t>(std::min<long long>(remaining_, static_cast<long long>(size)));
+    long n = in_.read(buf, want);
+    if (n <= 0) return fail();
+    remaining_ -= n;
+    if (chunked_ && remaining_ == 0) {
+      std::string crlf;
+      if (!in_.line(crlf, 2) || !crlf.empty()) return fail();
+    }
+    return n;
+  }
+
+  // Skips the unread rest (bounded); false when the connection must close.
+  bool drain() {
+    char scratch[16 * 1024];
+    long long skipped = 0;
+    while (!done() && !broken_) {
+      if (skipped > kMaxDrain) return false;
+      long n = read(scratch, sizeof scratch);
+      if (n < 0) return false;
+      skipped += n;
+    }
+    return !broken_;
+  }
+
+ private:
+  bool done() const { return chunked_ ? lastChunk_ : remaining_ <= 0; }
+  long fail() {
+    broken_ = true;
+    return -1;
+  }
+  bool readChunkHeader() {
+    std::string line;
+    if (!in_.line(line, 1024)) return false;
+    auto semi = line.find(';');
+    std::string_view size = trim(std::string_view(line).substr(0, semi));
+    if (size.empty() || size.size() > 15) return false;
+    long long n = 0;
+    for (char c : size) {
+      int v = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (v < 0) return false;
+      n = n * 16 + v;
+    }
+    if (n == 0) {
+      // Trailer fields are read and dropped.
+      std::size_t total = 0;
+      while (true) {
+        if (!in_.line(line, kMaxHeaderBytes)) return false;
+        if (line.empty()) break;
+        total += line.size();
+        if (total > kMaxHeaderBytes) return false;
+      }
+      lastChunk_ = true;
+      return true;
+    }
+    remaining_ = n;
+    return true;
+  }
+
+  Reader& in_;
+  int fd_;
+  long long remaining_ = 0;
+  bool chunked_ = false;
+  bool lastChunk_ = false;
+  bool broken_ = false;
+  bool sendContinue_ = false;
+};
+
+class Writer final : public ResponseWriter {
+ public:
+  Writer(int fd, bool http11, bool head, Body& body) : fd_(fd), http11_(http11), head_(head), body_(body) {}
+
+  bool keepAlive = true;
+
+  void start(int status, const Headers& headers) override {
+    if (started_) return;
+    started_ = true;
+    body_.responseStarted();
+    bodyAllowed_ = !head_ && status >= 200 && status != 204 && status != 304;
+    pending_ = (http11_ ? "HTTP/1.1 " : "HTTP/1.0 ") + std::to_string(status) + " " + reason(status) + "\r\n";
+    bool hasLength = false;
+    for (const auto& h : headers) {
+      if (iequals(h.name, "Transfer-Encoding") || iequals(h.name, "Connection") || iequals(h.name, "Keep-Alive")) continue;
+      if (iequals(h.name, "Content-Length")) {
+        char* end = nullptr;
+        long long n = std::strtoll(h.value.c_str(), &end, 10);
+        if (end == h.value.c_str() || *end != '\0' || n < 0 || hasLength) continue;
+        hasLength = true;
+        length_ = n;
+      }
+      // Header names and values with line breaks would split the answer.
+      if (h.name.find_first_of("\r\n:") != std::string::npos || h.value.find_first_of("\r\n") != std::string::npos) continue;
+      pending_ += h.name + ": " + h.value + "\r\n";
+    }
+    if (bodyAllowed_ && !hasLength) {
+      if (http11_) {
+        chunked_ = true;
+        pending_ += "Transfer-Encoding: chunked\r\n";
+      } else {
+        keepAlive = false;  // the end of the connection ends the body
+      }
+    }
+    if (!keepAlive) pending_ += "Connection: close\r\n";
+    pending_ += "\r\n";
+  }
+
+  bool write(const char* data, std::size_t size) override {
+    if (!started_ || gone_) return false;
+    if (!bodyAllowed_ || size == 0) return flushPending();
+    if (length_ >= 0) {
+      if (static_cast<long long>(size) > length_ - sent_) {
+        gone_ = true;  // more bytes than announced: the answer is broken
+        return false;
+      }
+      iovec iov[2] = {{pending_.data(), pending_.size()}, {const_cast<char*>(data), size}};
+      bool ok = sendAll(fd_, pending_.empty() ? iov + 1 : iov, pending_.empty() ? 1 : 2);
+      pending_.clear();
+      sent_ += static_cast<long long>(size);
+      return ok || (gone_ = true, false);
+    }
+    if (chunked_) {
+      char head[32];
+      int hn = std::snprintf(head, sizeof head, "%zx\r\n", size);
+      iovec iov[4] = {{pending_.data(), pending_.size()},
+                      {head, static_cast<std::size_t>(hn)},
+                      {const_cast<char*>(data), size},
+                      {const_cast<char*>("\r\n"), 2}};
+      bool ok = sendAll(fd_, iov, 4);
+      pending_.clear();
+      return ok || (gone_ = true, false);
+    }
+    iovec iov[2] = {{pending_.data(), pending_.size()}, {const_cast<char*>(data), size}};
+    bool ok = sendAll(fd_, iov, 2);
+    pending_.clear();
+    return ok || (gone_ = true, false);
+  }
+
+  void finish() override {
+    if (!started_ || finished_ || gone_) return;
+    if (bodyAllowed_ && length_ >= 0 && sent_ != length_) return;  // short body: left unfinished
+    if (chunked_) pending_ += "0\r\n\r\n";
+    if (!flushPending()) return;
+    finished_ = true;
+  }
+
+  bool started() const { return started_; }
+  bool finished() const { return finished_; }
+
+ private:
+  bool flushPending() {
+    if (pending_.empty()) return true;
+    iovec iov{pending_.data(), pending_.size()};
+    bool ok = sendAll(fd_, &iov, 1);
+    pending_.clear();
+    if (!ok) gone_ = true;
+    return ok;
+  }
+
+  int fd_;
+  bool http11_, head_;
+  Body& body_;
+  bool started_ = false, finished_ = false, gone_ = false;
+  bool bodyAllowed_ = true, chunked_ = false;
+  long long length_ = -1, sent_ = 0;
+  std::string pending_;
+};
+
+void simpleAnswer(int fd, int status, const char* text) {
+  std::string msg = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) +
+                    "\r\nContent-Type: text/plain; charset=utf-8\r\nX-Content-Type-Options: nosniff\r\n"
+                    "Connection: close\r\nContent-Length: " + std::to_string(std::strlen(text) + 1) + "\r\n\r\n" +
+                    text + "\n";
+  iovec iov{msg.data(), msg.size()};
+  sendAll(fd, &iov, 1);
+}
+
+}  // namespace
+
+Server::~Server() { stop(); }
+
+std::string Server::listen(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* res = nullptr;
+  std::string service = std::to_string(port);
+  if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &res); rc != 0) {
+    return "cannot resolve " + host + ": " + gai_strerror(rc);
+  }
+  std::string err = "no address for " + host;
+  for (addrinfo* ai = res; ai; ai = ai->ai_next) {
+    int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+    if (fd < 0) continue;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 256) == 0) {
+      sockaddr_storage addr{};
+      socklen_t len = sizeof addr;
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+      port_ = ntohs(addr.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port
+                                               : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+      listenFd_ = fd;
+      err.clear();
+      break;
+    }
+    err = "cannot listen on " + host + ":" + service + ": " + std::strerror(errno);
+    ::close(fd);
+  }
+  ::freeaddrinfo(res);
+  return err;
+}
+
+void Server::start() { acceptThread_ = std::thread([this] { acceptLoop(); }); }
+
+void Server::stop() {
+  if (stopping_.exchange(true)) return;
+  if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
+  if (acceptThread_.joinable()) acceptThread_.join();
+  if (listenFd_ >= 0) ::close(listenFd_);
+  listenFd_ = -1;
+  std::unique_lock lock(mu_);
+  for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+  // A handler waiting on something else (an upstream server) may not notice at
+  // once; give it a few seconds.
+  idle_.wait_for(lock, std::chrono::seconds(5), [this] { return connections_.empty(); });
+}
+
+void Server::acceptLoop() {
+  while (!stopping_) {
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (stopping_) break;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
+      break;
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    {
+      std::lock_guard lock(mu_);
+      if (stopping_) {
+        ::close(fd);
+        break;
+      }
+      connections_.insert(fd);
+    }
+    std::thread([this, fd] {
+      serveConnection(fd);
+      std::lock_guard lock(mu_);
+      connections_.erase(fd);
+      ::close(fd);
+      if (connections_.empty()) idle_.notify_all();
+    }).detach();
+  }
+}
+
+void Server::serveConnection(int fd) {
+  Reader in(fd);
+  std::string line;
+  while (!stopping_) {
+    // Request line (empty lines before it are allowed).
+    do {
+      if (!in.line(line, kMaxHeaderBytes)) return;
+    } while (line.empty());
+    Request req;
+    auto sp1 = line.find(' ');
+    auto sp2 = line.rfind(' ');
+    if (sp1 == std::string::npos || sp2 == sp1) return simpleAnswer(fd, 400, "bad request");
+    req.method = line.substr(0, sp1);
+    req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::string version = line.substr(sp2 + 1);
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") return simpleAnswer(fd, 505, "unsupported HTTP version");
+    if (req.target.empty() || req.target.find(' ') != std::string::npos) return simpleAnswer(fd, 400, "bad request");
+    bool http11 = version == "HTTP/1.1";
+
+    std::size_t total = 0;
+    while (true) {
+      if (!in.line(line, kMaxHeaderBytes)) return;
+      if (line.empty()) break;
+      total += line.size();
+      if (total > kMaxHeaderBytes || req.headers.size() >= kMaxHeaders) {
+        return simpleAnswer(fd, 431, "request headers too large");
+      }
+      auto colon = line.find(':');
+      // No blank between name and colon, no folded lines (RFC 9112).
+      if (colon == std::string::npos || colon == 0 || line[colon - 1] == ' ' || line[colon - 1] == '\t' ||
+          line[0] == ' ' || line[0] == '\t') {
+        return simpleAnswer(fd, 400, "bad request");
+      }
+      req.headers.push_back({line.substr(0, colon), std::string(trim(std::string_view(line).substr(colon + 1)))});
+    }
+
+    Body body(in, fd);
+    const std::string* te = findHeader(req.headers, "Transfer-Encoding");
+    const std::string* cl = findHeader(req.headers, "Content-Length");
+    if (te) {
+      std::string_view v = trim(*te);
+      if (cl || v.size() < 7 || !iequals(v.substr(v.size() - 7), "chunked")) {
+        return simpleAnswer(fd, 400, "bad request");
+      }
+      body.setChunked();
+    } else if (cl) {
+      char* end = nullptr;
+      long long n = std::strtoll(cl->c_str(), &end, 10);
+      if (cl->empty() || *end != '\0' || n < 0) return simpleAnswer(fd, 400, "bad request");
+      for (const auto& h : req.headers) {  // differing repeated lengths are refused
+        if (iequals(h.name, "Content-Length") && h.value != *cl) return simpleAnswer(fd, 400, "bad request");
+      }
+      body.setLength(n);
+    }
+    const std::string* expect = findHeader(req.headers, "Expect");
+    if (expect && iequals(trim(*expect), "100-continue") && http11) body.expectContinue();
+
+    const std::string* conn = findHeader(req.headers, "Connection");
+    bool keepAlive = http11;
+    if (conn) {
+      std::string v = *conn;
+      for (auto& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (v.find("close") != std::string::npos) keepAlive = false;
+    }
+
+    Writer out(fd, http11, req.method == "HEAD", body);
+    out.keepAlive = keepAlive;
+    handler_.serve(req, body, out);
+    if (!out.started()) {
+      simpleAnswer(fd, 500, "internal error");
+      return;
+    }
+    if (!out.finished() || !out.keepAlive || body.broken()) return;
+    if (!body.complete() && !body.drain()) return;
+  }
+}
+
+}  // namespace orvane::http
