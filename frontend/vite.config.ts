@@ -42,8 +42,6 @@ export default defineConfig({
     emptyOutDir: true,
     assetsDir: "assets",
     sourcemap: false,
-    // Read by bench/console-size.mjs to find what a page needs before it can draw.
-    manifest: true,
     chunkSizeWarningLimit: 1024,
   },
 });

@@ -1,8 +1,40 @@
-import { Outlet, useRouteError } from "react-router";
+import { useState, type ReactNode } from "react";
+import { QueryClientProvider } from "@tanstack/react-query";
+import { Tooltip } from "@base-ui/react/tooltip";
+import { ThemeProvider } from "next-themes";
+import { Outlet, ScrollRestoration, useRouteError } from "react-router";
+import { createConsoleQueryClient } from "@orvane/business/query/query-client";
+import { AuthEventBridge } from "../boot/auth-event-bridge";
+import "../boot/auth-reset-wiring";
 import { BootSkeleton } from "../boot/boot-skeleton";
+import { ConsoleToaster } from "../boot/console-toaster";
+import { showErrorToast } from "../boot/error-toast";
+import { RootErrorView } from "../boot/root-error-view";
+import { UnhandledRejectionReporter } from "../boot/unhandled-rejection-reporter";
+
+// LOCALE SLOT: the console locale provider goes here (between the theme
+// provider and the query client provider); until then children pass through.
+function LocaleSlot({ children }: { children: ReactNode }) {
+  return children;
+}
 
 export default function Root() {
-  return <Outlet />;
+  const [queryClient] = useState(() => createConsoleQueryClient(showErrorToast));
+  return (
+    <ThemeProvider attribute="class" defaultTheme="system" enableSystem disableTransitionOnChange>
+      <LocaleSlot>
+        <QueryClientProvider client={queryClient}>
+          <Tooltip.Provider delay={120}>
+            <AuthEventBridge />
+            <Outlet />
+            <UnhandledRejectionReporter />
+            <ConsoleToaster />
+            <ScrollRestoration />
+          </Tooltip.Provider>
+        </QueryClientProvider>
+      </LocaleSlot>
+    </ThemeProvider>
+  );
 }
 
 /** Shown until the first matched route is ready. */
@@ -11,5 +43,5 @@ export function HydrateFallback() {
 }
 
 export function ErrorBoundary() {
-  return <div>{String(useRouteError())}</div>;
+  return <RootErrorView error={useRouteError()} />;
 }
