@@ -1,0 +1,226 @@
+// Chooses, keeps and applies the interface language: from the locale store while
+// nobody is signed in, from the user's reply-language preference while signed in.
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
+import { I18nextProvider } from "react-i18next";
+import { authService, type AuthListener } from "../auth/auth-service";
+import {
+  fetchUserPreference,
+  saveUserPreference,
+  type UserPreference,
+} from "../preferences/preference-api";
+import {
+  changeConsoleLanguage,
+  ensureI18nInstance,
+  hasDictionary,
+  translateIn,
+  type TranslateOptions,
+} from "./instance";
+import {
+  announceUserLanguageChange,
+  clearStoredConsoleLocale,
+  CONSOLE_LOCALE_CHANGE_EVENT,
+  CONSOLE_LOCALE_STORAGE_KEY,
+  localeToResponseLanguageMode,
+  normaliseConsoleLocale,
+  readStoredConsoleLocale,
+  responseLanguageModeToLocale,
+  storeConsoleLocale,
+  type ConsoleLocale,
+} from "./locale";
+
+export type ConsoleTranslate = (key: string, options?: TranslateOptions) => string;
+
+export interface ConsoleLocaleContextValue {
+  locale: ConsoleLocale;
+  setLocale: (locale: unknown) => void;
+  t: ConsoleTranslate;
+}
+
+/** What the provider needs from the rest of the console; replaced in tests. */
+export interface ConsoleLocaleDeps {
+  auth: { hasSession(): boolean; subscribe(listener: AuthListener): () => void };
+  readPreference(): Promise<UserPreference>;
+  savePreference(preference: UserPreference): Promise<UserPreference>;
+}
+
+const defaultDeps: ConsoleLocaleDeps = {
+  auth: authService,
+  readPreference: () => fetchUserPreference(),
+  savePreference: (preference) => saveUserPreference(preference),
+};
+
+const ConsoleLocaleContext = createContext<ConsoleLocaleContextValue | null>(null);
+
+function bindTranslate(locale: ConsoleLocale): ConsoleTranslate {
+  return (key, options) => translateIn(locale, key, options);
+}
+
+function setDocumentLang(locale: ConsoleLocale): void {
+  if (typeof document !== "undefined") document.documentElement.lang = locale;
+}
+
+export function ConsoleLocaleProvider({
+  children,
+  deps = defaultDeps,
+}: {
+  children: ReactNode;
+  deps?: ConsoleLocaleDeps;
+}) {
+  const [initial] = useState(() => {
+    const locale = normaliseConsoleLocale(readStoredConsoleLocale());
+    return { locale, instance: ensureI18nInstance(locale) };
+  });
+  const [locale, setLocaleState] = useState<ConsoleLocale>(initial.locale);
+  const [ready, setReady] = useState(() => hasDictionary(initial.locale));
+  const [settled, setSettled] = useState(() => !deps.auth.hasSession());
+
+  const currentLocale = useRef(initial.locale);
+  // Only the newest dictionary load may mark ready; only the newest server
+  // synchronisation may apply its result.
+  const loadSequence = useRef(0);
+  const syncSequence = useRef(0);
+  const depsRef = useRef(deps);
+  depsRef.current = deps;
+
+  const applyLocale = useCallback((value: unknown) => {
+    const next = normaliseConsoleLocale(value);
+    currentLocale.current = next;
+    setDocumentLang(next);
+    setReady(hasDictionary(next));
+    setLocaleState(next);
+  }, []);
+
+  const synchronise = useCallback(
+    async (requested?: ConsoleLocale) => {
+      const { auth, readPreference, savePreference } = depsRef.current;
+      const sequence = ++syncSequence.current;
+      const isCurrent = () => sequence === syncSequence.current;
+      clearStoredConsoleLocale();
+      let read: UserPreference | undefined;
+      try {
+        read = await readPreference();
+        let result = read;
+        if (requested) {
+          const mode = localeToResponseLanguageMode(requested);
+          if (mode !== read.response_language_mode) {
+            result = await savePreference({ ...read, response_language_mode: mode });
+          }
+        }
+        if (!isCurrent() || !auth.hasSession()) return;
+        applyLocale(responseLanguageModeToLocale(result.response_language_mode));
+        if (requested) announceUserLanguageChange();
+      } catch {
+        // The server keeps the language it has; show that one when it was read.
+        if (isCurrent() && read && auth.hasSession()) {
+          applyLocale(responseLanguageModeToLocale(read.response_language_mode));
+        }
+      } finally {
+        if (isCurrent()) setSettled(true);
+      }
+    },
+    [applyLocale],
+  );
+
+  // Load the dictionary of every newly chosen locale before showing it.
+  useEffect(() => {
+    const sequence = ++loadSequence.current;
+    changeConsoleLanguage(locale).then(
+      () => {
+        if (sequence !== loadSequence.current) return;
+        setDocumentLang(locale);
+        setReady(true);
+      },
+      () => {
+        // A dictionary that cannot be loaded leaves the console not ready.
+      },
+    );
+  }, [locale]);
+
+  useEffect(() => {
+    const { auth } = depsRef.current;
+    if (auth.hasSession()) void synchronise();
+    const unsubscribe = auth.subscribe((event) => {
+      syncSequence.current += 1;
+      if (event.type === "signed-in") {
+        setSettled(false);
+        void synchronise(currentLocale.current);
+        return;
+      }
+      storeConsoleLocale(currentLocale.current, true);
+      applyLocale(currentLocale.current);
+      setSettled(true);
+    });
+    const applyStored = () => {
+      if (!depsRef.current.auth.hasSession()) applyLocale(readStoredConsoleLocale());
+    };
+    const onStorage = (event: StorageEvent) => {
+      if (event.key === null || event.key === CONSOLE_LOCALE_STORAGE_KEY) applyStored();
+    };
+    window.addEventListener(CONSOLE_LOCALE_CHANGE_EVENT, applyStored);
+    window.addEventListener("storage", onStorage);
+    return () => {
+      unsubscribe();
+      syncSequence.current += 1;
+      window.removeEventListener(CONSOLE_LOCALE_CHANGE_EVENT, applyStored);
+      window.removeEventListener("storage", onStorage);
+    };
+  }, [applyLocale, synchronise]);
+
+  const setLocale = useCallback(
+    (value: unknown) => {
+      const next = normaliseConsoleLocale(value);
+      applyLocale(next);
+      if (depsRef.current.auth.hasSession()) void synchronise(next);
+      else storeConsoleLocale(next, true);
+    },
+    [applyLocale, synchronise],
+  );
+
+  const value = useMemo<ConsoleLocaleContextValue>(
+    () => ({ locale, setLocale, t: bindTranslate(locale) }),
+    [locale, setLocale],
+  );
+
+  return (
+    <I18nextProvider i18n={initial.instance}>
+      <ConsoleLocaleContext.Provider value={value}>
+        {ready && settled ? children : null}
+      </ConsoleLocaleContext.Provider>
+    </I18nextProvider>
+  );
+}
+
+/** The console locale; fails outside the provider. */
+export function useConsoleLocale(): ConsoleLocaleContextValue {
+  const value = useContext(ConsoleLocaleContext);
+  if (!value) throw new Error("ConsoleLocaleProvider is missing");
+  return value;
+}
+
+/**
+ * For components that may render outside the provider (error pages): falls back
+ * to the stored (or default) locale.
+ */
+export function useOptionalConsoleLocale(): ConsoleLocaleContextValue {
+  const value = useContext(ConsoleLocaleContext);
+  return useMemo(() => {
+    if (value) return value;
+    const locale = normaliseConsoleLocale(readStoredConsoleLocale());
+    return {
+      locale,
+      setLocale: (next: unknown) => {
+        storeConsoleLocale(next);
+      },
+      t: bindTranslate(locale),
+    };
+  }, [value]);
+}

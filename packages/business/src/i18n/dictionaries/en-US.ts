@@ -1,0 +1,131 @@
+import type { ConsoleDictionary } from "../instance";
+
+// English texts. Keep the key set identical to zh-CN.ts.
+const enUS = {
+  app: {
+    adminRequiredDescription:
+      "This page is only available to administrators. Sign in as an administrator, or return to the workspace to continue sessions, work orchestration, and resources.",
+    adminRequiredTitle: "Access denied",
+    fallbackUserName: "User",
+    logout: "Sign out",
+    notFoundDescription: "The page you requested could not be found.",
+    notFoundTitle: "404 Page not found",
+    productName: "Orvane",
+    settingsNavigation: "Settings navigation",
+    setupRequiredDescription:
+      "Contact an administrator to finish model configuration before using the system.",
+    setupRequiredTitle: "Setup required",
+  },
+  auth: {
+    businessRequestFailed: "Business request failed",
+    invalidServerResponse: "Unexpected server response. Try again later.",
+    networkRequestFailed:
+      "Could not reach the Orvane API. Check that the backend service or proxy is available. {{detail}}",
+    notSignedIn: "Not signed in",
+    operationFailed: "Operation failed. Try again later.",
+    passwordRequired: "Password is required",
+    providerRequired: "Enterprise identity provider is required",
+    requestFailed: "Request failed: {{status}}",
+    serverUnavailable: "Service is temporarily unavailable. Try again later.",
+    sessionExpired: "Session expired",
+    sessionInvalidRetry: "Your session has expired. Please sign in again.",
+    usernameRequired: "Username is required",
+  },
+  common: {
+    backToSessions: "Back",
+    cancel: "Cancel",
+    clientUpdate: "Client update",
+    clientUpdateAction: "Upgrade",
+    clientUpdateAvailable: "Version v{{version}} is available",
+    clientUpdateDescription:
+      "Current version v{{currentVersion}}. Version v{{latestVersion}} is available. Upgrade now?",
+    clientUpdateFailed: "Client update failed",
+    clientUpdateTitle: "Upgrade",
+    clientUpdating: "Upgrading",
+    edit: "Edit",
+    settings: "Settings",
+    username: "Username",
+  },
+  locale: {
+    enUS: "English",
+    label: "Interface language",
+    zhCN: "Chinese",
+  },
+  login: {
+    accountSource: "Account source",
+    enterOrvaneConsole: "Enter {{productName}} console",
+    enterpriseSignOn: "Enterprise single sign-on",
+    localAccount: "local account",
+    login: "Signing in",
+    loginEnter: "Login and enter",
+    loginFailed: "Login failed",
+    password: "Password",
+    pleaseEnterPasswordPlaceholder: "Please enter password",
+    pleaseEnterUsernamePlaceholder: "Please enter username",
+    secureSign: "Secure sign-in",
+    serverBaseURI: "Server address",
+  },
+  menu: {
+    agentDefinitions: "Agent definitions",
+    approvalPolicy: "Approval policy",
+    approvals: "Approvals",
+    connections: "My connections",
+    dashboard: "Usage statistics",
+    mcp: "My MCP",
+    operations: "Operations",
+    personalSettings: "Personal settings",
+    preferences: "Preferences",
+    resources: "Workspace files",
+    secret: "Secrets",
+    sessionList: "Session list",
+    skills: "Skills",
+    tools: "My tools",
+    triggers: "Triggers",
+    userAccount: "Account",
+    userAgentDefinitions: "Agents",
+    userApprovalPolicy: "Approval policy",
+    userSecrets: "Secrets",
+    userSkills: "Skills",
+    userTriggers: "Triggers",
+    workGroups: "Work orchestration",
+    workspace: "Workspace",
+  },
+  root: {
+    pageLoadFailed: "Page load failed",
+    refreshPageRetry: "Refresh the page and try again.",
+  },
+  sessionList: {
+    title: "Sessions",
+  },
+  sessions: {
+    attachments: {
+      file: "File",
+    },
+    message: {
+      collaborationRequestLabel: "Session collaboration request",
+      emptyText: "This message has no displayable text content.",
+      message: "Message",
+      notificationLabel: "Session notification",
+      richContentSummary:
+        "This message contains rich text or multimodal parts. The session page is showing a summary view for now.",
+      temporaryMessage: "Temporary message",
+      thinkingTitle: "Thinking",
+      userLabel: "You",
+    },
+    tool: {
+      currentTool: "current tool",
+      execution: "Tool execution",
+      fallbackDone: "Tool {{toolName}} completed.",
+      fallbackError: "Tool {{toolName}} failed.",
+      fallbackPending: "The model requested tool {{toolName}} and is waiting for backend execution.",
+      fallbackRunning: "Tool {{toolName}} is running.",
+      fallbackWaitingApproval: "Tool {{toolName}} is waiting for approval.",
+      fallbackWaitingPending: "Tool {{toolName}} is waiting to continue.",
+    },
+    toolbar: {
+      toolCalls: "tool",
+    },
+  },
+} satisfies ConsoleDictionary;
+
+export default enUS;
