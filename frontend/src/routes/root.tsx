@@ -1,8 +1,9 @@
-import { useState, type ReactNode } from "react";
+import { useState } from "react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Tooltip } from "@base-ui/react/tooltip";
 import { ThemeProvider } from "next-themes";
 import { Outlet, ScrollRestoration, useRouteError } from "react-router";
+import { ConsoleLocaleProvider } from "@orvane/business/i18n/console-locale-provider";
 import { createConsoleQueryClient } from "@orvane/business/query/query-client";
 import { AuthEventBridge } from "../boot/auth-event-bridge";
 import "../boot/auth-reset-wiring";
@@ -12,17 +13,11 @@ import { showErrorToast } from "../boot/error-toast";
 import { RootErrorView } from "../boot/root-error-view";
 import { UnhandledRejectionReporter } from "../boot/unhandled-rejection-reporter";
 
-// LOCALE SLOT: the console locale provider goes here (between the theme
-// provider and the query client provider); until then children pass through.
-function LocaleSlot({ children }: { children: ReactNode }) {
-  return children;
-}
-
 export default function Root() {
   const [queryClient] = useState(() => createConsoleQueryClient(showErrorToast));
   return (
     <ThemeProvider attribute="class" defaultTheme="system" enableSystem disableTransitionOnChange>
-      <LocaleSlot>
+      <ConsoleLocaleProvider>
         <QueryClientProvider client={queryClient}>
           <Tooltip.Provider delay={120}>
             <AuthEventBridge />
@@ -32,7 +27,7 @@ export default function Root() {
             <ScrollRestoration />
           </Tooltip.Provider>
         </QueryClientProvider>
-      </LocaleSlot>
+      </ConsoleLocaleProvider>
     </ThemeProvider>
   );
 }
