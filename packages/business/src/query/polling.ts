@@ -1,5 +1,3 @@
-import type { Query } from "@tanstack/react-query";
-
 /**
  * Query options for polling that pauses while the document is hidden. The
  * interval is worked out on every cycle from `shouldPoll` (the page's own
@@ -12,7 +10,7 @@ export function visibilityGatedPolling<TData = unknown>(
   shouldPoll: (data: TData | undefined) => boolean = () => true,
 ) {
   return {
-    refetchInterval: (query: Query<TData, Error, TData, readonly unknown[]>): number | false =>
+    refetchInterval: (query: { state: { data: TData | undefined } }): number | false =>
       shouldPoll(query.state.data) ? intervalMs : false,
     refetchIntervalInBackground: false,
   };
