@@ -16,26 +16,36 @@ struct ClientUpdateInfo {
 class ClientUpdateChecker {
  public:
   // catalogURL: the release catalogue address (PublicURL("versions.json")).
+  // The release base and the client version come from the product profile.
   explicit ClientUpdateChecker(std::string catalogURL);
+  // Explicit release base (the public download base) and client version.
+  ClientUpdateChecker(std::string catalogURL, std::string releaseBase, std::string clientVersion);
   ~ClientUpdateChecker();
   ClientUpdateChecker(const ClientUpdateChecker&) = delete;
   ClientUpdateChecker& operator=(const ClientUpdateChecker&) = delete;
 
   // On success fills `out` and returns an empty string; else returns the error text.
+  // Safe to call from several threads at once.
   std::string check(RunContext& ctx, ClientUpdateInfo& out);
   // Downloads, verifies, prepares and launches the update helper.
   // Returns an empty string on success, else the error text.
   std::string start(RunContext& ctx);
 
   const std::string& catalogURL() const { return catalogURL_; }
+  const std::string& releaseBase() const { return releaseBase_; }
+  const std::string& clientVersion() const { return clientVersion_; }
 
  private:
   std::string catalogURL_;
+  std::string releaseBase_;
+  std::string clientVersion_;
 };
 
 // The update-helper entry, called first by the process entry with the whole
 // argument list. `handled` is true when this run was a helper run (the process
-// then ends); a non-empty return value is a fatal error.
+// then ends: status 1 with the returned text on the standard error log when it
+// is not empty, else status 0). For any other argument list `handled` is false
+// and the text is empty.
 std::string runHelperEntry(int argc, const char* const* argv, bool& handled);
 
 }  // namespace orvane::update

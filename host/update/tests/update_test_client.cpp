@@ -1,0 +1,32 @@
+// Stand-in client for the update tests. Like the real process entry it hands
+// the run to the helper entry first. A normal run appends "started <argv0>"
+// to the file named by ORVANE_TEST_MARKER. ORVANE_TEST_FAST_HELPER=1 shortens
+// the helper's waits.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "orvane/update/client_update_checker.h"
+#include "update_internal.h"
+
+int main(int argc, char** argv) {
+  using namespace std::chrono_literals;
+  if (const char* fast = std::getenv("ORVANE_TEST_FAST_HELPER"); fast && fast[0] == '1')
+    orvane::update::setHelperTimingsForTesting({50ms, 20ms, 500ms});
+  bool handled = false;
+  std::string err = orvane::update::runHelperEntry(argc, argv, handled);
+  if (handled) {
+    if (!err.empty()) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (const char* marker = std::getenv("ORVANE_TEST_MARKER")) {
+    if (FILE* f = std::fopen(marker, "a")) {
+      std::fprintf(f, "started %s\n", argv[0]);
+      std::fclose(f);
+    }
+  }
+  return 0;
+}
