@@ -2,6 +2,21 @@
 
 #include "product_profile_values.h"
 
+// The client version as an ELF note (section ".note.orvane.version", owner
+// "Orvane", type 1, the version text as its description), so that the version
+// of an executable can be read without running it: `readelf -n orvane-client`.
+__asm__(
+    ".pushsection .note.orvane.version,\"a\",@note\n"
+    ".balign 4\n"
+    ".long 7\n"          // owner name size, "Orvane" and its NUL
+    ".long 2f - 1f\n"    // description size
+    ".long 1\n"          // type: client version
+    ".asciz \"Orvane\"\n"
+    ".balign 4\n"
+    "1: .asciz \"" ORVANE_CLIENT_VERSION_VALUE "\"\n"
+    "2: .balign 4\n"
+    ".popsection\n");
+
 namespace orvane::profile {
 
 std::string_view productID() { return ORVANE_PRODUCT_ID_VALUE; }

@@ -1,11 +1,12 @@
 // Stand-in client for the update tests. Like the real process entry it hands
 // the run to the helper entry first. A normal run appends "started <argv0>"
-// to the file named by ORVANE_TEST_MARKER. ORVANE_TEST_FAST_HELPER=1 shortens
+// <version>" to the file named by ORVANE_TEST_MARKER. ORVANE_TEST_FAST_HELPER=1 shortens
 // the helper's waits.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "orvane/product_profile.h"
 #include "orvane/update/client_update_checker.h"
 #include "update_internal.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
   }
   if (const char* marker = std::getenv("ORVANE_TEST_MARKER")) {
     if (FILE* f = std::fopen(marker, "a")) {
-      std::fprintf(f, "started %s\n", argv[0]);
+      std::fprintf(f, "started %s %s\n", argv[0], std::string(orvane::profile::clientVersion()).c_str());
       std::fclose(f);
     }
   }
