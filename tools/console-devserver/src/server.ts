@@ -20,6 +20,9 @@ import { ReleaseFolder } from "./releases.ts";
 import { DataStore } from "./store.ts";
 import { failEnvelope } from "./envelope.ts";
 
+export type { DevServerOptions } from "./options.ts";
+export type { UserSeed } from "./auth/users.ts";
+
 export const API_PREFIX = "/api/v1";
 export const CHANNEL_PATH = "/api/ws/channel";
 export const DEMO_USER = "demo";
