@@ -36,6 +36,12 @@ std::string getPart(CURLU* u, CURLUPart part) {
 }
 
 bool parseHTTPURL(const std::string& text, URLParts& parts) {
+  // "scheme://authority..." with a non-empty authority; the URL parser alone
+  // also takes "http:/host" and "http:///host".
+  auto sep = text.find("://");
+  if (sep == std::string::npos || sep == 0) return false;
+  auto authorityEnd = text.find_first_of("/?#", sep + 3);
+  if (authorityEnd == sep + 3 || sep + 3 == text.size()) return false;
   CURLU* u = curl_url();
   if (!u) return false;
   // Non-http schemes are parsed too so that they can be refused by name.

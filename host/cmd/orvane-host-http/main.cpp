@@ -1,0 +1,83 @@
+// orvane-host-http --listen 127.0.0.1:PORT
+// Serves the console, its /api/ forwarding and the page bridge on a loopback
+// address. Prints {"listening":"http://HOST:PORT"} as the first line, then runs
+// until SIGINT or SIGTERM (or a quit request after an update start).
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "http_shell.h"
+#include "orvane/host.h"
+#include "orvane/http/server.h"
+
+namespace {
+
+class SignalContext final : public orvane::RunContext {
+ public:
+  bool cancelled() const override { return quitting.load(); }
+  void requestQuit() override {
+    quitting = true;
+    ::kill(::getpid(), SIGTERM);
+  }
+  std::atomic<bool> quitting{false};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string listen = "127.0.0.1:0";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--listen" && i + 1 < argc) {
+      listen = argv[++i];
+    } else if (arg.rfind("--listen=", 0) == 0) {
+      listen = arg.substr(9);
+    } else {
+      std::fprintf(stderr, "usage: %s [--listen 127.0.0.1:PORT]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::string host;
+  int port = 0;
+  if (auto err = orvane::httpshell::parseListen(listen, host, port); !err.empty()) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    return 1;
+  }
+
+  // Every thread started from here on leaves these signals to sigwait below.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  static orvane::Host app;
+  static SignalContext ctx;
+  orvane::httpshell::Handler handler(app);
+  orvane::http::Server server(handler);
+  if (auto err = server.listen(host, port); !err.empty()) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    return 1;
+  }
+  std::string authority = orvane::httpshell::formatAuthority(host, server.port());
+  handler.setAuthority(authority);
+  app.app().setRunContext(&ctx);  // start-up hook: the run is ready
+  server.start();
+  std::printf("%s\n", nlohmann::json{{"listening", "http://" + authority}}.dump().c_str());
+  std::fflush(stdout);
+
+  int sig = 0;
+  sigwait(&signals, &sig);
+  ctx.quitting = true;
+  server.stop();
+  std::fflush(stdout);
+  // Requests still waiting on a slow server hold no state worth closing.
+  std::_Exit(0);
+}

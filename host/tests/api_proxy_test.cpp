@@ -1,0 +1,301 @@
+#include "orvane/api_proxy.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "support.h"
+
+namespace orvane {
+namespace {
+
+using test::CaptureWriter;
+using test::StringBody;
+
+CaptureWriter get(DesktopAPIProxy& proxy, const std::string& target, http::Headers headers = {},
+                  const std::string& method = "GET") {
+  CaptureWriter out;
+  StringBody none;
+  proxy.serve(http::Request{method, target, std::move(headers)}, none, out);
+  return out;
+}
+
+nlohmann::json echoed(const CaptureWriter& out) { return nlohmann::json::parse(out.body); }
+
+std::string echoedHeader(const nlohmann::json& echo, const std::string& name) {
+  std::string found = "<absent>";
+  for (const auto& h : echo["headers"]) {
+    if (strcasecmp(h[0].get<std::string>().c_str(), name.c_str()) == 0) found = h[1].get<std::string>();
+  }
+  return found;
+}
+
+TEST(SetBaseURI, StoresTrimmedFormOrRefusesAndKeepsPrevious) {
+  struct Case {
+    const char* raw;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {"  https://api.example.com:8443/base//  ", "https://api.example.com:8443/base"},
+      {"HTTPS://Api.Example.com", "HTTPS://Api.Example.com"},
+      {"http://127.0.0.1:8080/p?x=1", "http://127.0.0.1:8080/p?x=1"},
+      {"\thttp://h/\n", "http://h"},
+      {"ftp://files.example.com", nullptr},
+      {"api.example.com:8080", nullptr},
+      {"https://", nullptr},
+      {"http:///path", nullptr},
+      {"", nullptr},
+      {"   ", nullptr},
+      {"//", nullptr},
+      {"ws://h", nullptr},
+  };
+  for (const auto& c : cases) {
+    DesktopAPIProxy proxy;
+    ASSERT_EQ(proxy.setBaseURI("http://previous"), "");
+    std::string err = proxy.setBaseURI(c.raw);
+    if (c.stored) {
+      EXPECT_EQ(err, "") << c.raw;
+      EXPECT_EQ(proxy.baseURIValue(), c.stored) << c.raw;
+    } else {
+      EXPECT_EQ(err, "server base URI must be an http or https URL") << c.raw;
+      EXPECT_EQ(proxy.baseURIValue(), "http://previous") << c.raw;
+    }
+  }
+}
+
+TEST(ProxyAnswers, OwnPlainTextAnswers) {
+  DesktopAPIProxy proxy;
+  struct Case {
+    const char* target;
+    const char* method;
+    int status;
+    const char* body;
+  } unconfigured[] = {
+      {"/api/v1/me", "GET", 503, "server base URI is not configured\n"},
+      {"/api/", "POST", 503, "server base URI is not configured\n"},
+      {"/login", "GET", 404, "404 page not found\n"},
+      {"/assets/missing.js", "GET", 404, "404 page not found\n"},
+      {"/api", "GET", 404, "404 page not found\n"},
+      {"/apix/v1", "GET", 404, "404 page not found\n"},
+      {"/api/../index.html", "GET", 404, "404 page not found\n"},
+      {"/api/%2e%2e/secret", "GET", 404, "404 page not found\n"},
+  };
+  for (const auto& c : unconfigured) {
+    auto out = get(proxy, c.target, {}, c.method);
+    EXPECT_EQ(out.status, c.status) << c.target;
+    EXPECT_EQ(out.body, c.body) << c.target;
+    EXPECT_EQ(out.header("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(out.header("X-Content-Type-Options"), "nosniff");
+    EXPECT_TRUE(out.finished);
+  }
+  // Outside /api/ stays 404 once configured too; a refusing server gives 502.
+  ASSERT_EQ(proxy.setBaseURI("http://127.0.0.1:" + std::to_string(test::closedPort())), "");
+  EXPECT_EQ(get(proxy, "/login").status, 404);
+  auto refused = get(proxy, "/api/v1/me");
+  EXPECT_EQ(refused.status, 502);
+  EXPECT_EQ(refused.body, "server request failed\n");
+  EXPECT_EQ(refused.header("X-Content-Type-Options"), "nosniff");
+}
+
+TEST(ProxyForwarding, JoinsPathAndQueryAndKeepsHostHeader) {
+  test::Upstream up;
+  struct Case {
+    std::string base, target, expected;
+  } cases[] = {
+      {"  " + up.url() + "/base//  ", "/api/v1/x/echo?y=1", "/base/api/v1/x/echo?y=1"},
+      {up.url(), "/api/v1/echo", "/api/v1/echo"},
+      {up.url() + "/", "/api/echo?a=b&c", "/api/echo?a=b&c"},
+      {up.url() + "/pre?k=v", "/api/echo?y=1", "/pre/api/echo?k=v&y=1"},
+      {up.url() + "/pre?k=v", "/api/echo", "/pre/api/echo?k=v"},
+      {up.url(), "/api/v1/a/../echo", "/api/v1/echo"},
+      {up.url(), "/api/v1/%E4%BD%A0/echo", "/api/v1/%E4%BD%A0/echo"},
+  };
+  for (const auto& c : cases) {
+    DesktopAPIProxy proxy;
+    ASSERT_EQ(proxy.setBaseURI(c.base), "");
+    auto out = get(proxy, c.target, {{"Host", "127.0.0.1:4321"}});
+    ASSERT_EQ(out.status, 200) << c.base << " " << c.target << " " << out.body;
+    auto echo = echoed(out);
+    EXPECT_EQ(echo["target"], c.expected);
+    EXPECT_EQ(echoedHeader(echo, "Host"), "127.0.0.1:4321");
+  }
+}
+
+TEST(ProxyForwarding, PassesEndToEndHeadersAndMethodDropsHopByHop) {
+  test::Upstream up;
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+  StringBody body(R"({"name":"x"})");
+  CaptureWriter out;
+  proxy.serve(http::Request{"DELETE", "/api/v1/items/7/echo",
+                            {{"Host", "127.0.0.1:1"},
+                             {"Authorization", "Bearer token-1"},
+                             {"Content-Type", "application/json"},
+                             {"Content-Length", "12"},
+                             {"Accept-Encoding", "gzip"},
+                             {"X-Trace", "a"},
+                             {"X-Trace", "b"},
+                             {"Connection", "keep-alive, X-Private-Hop"},
+                             {"X-Private-Hop", "1"},
+                             {"Keep-Alive", "timeout=5"},
+                             {"Proxy-Authorization", "Basic x"},
+                             {"TE", "trailers"},
+                             {"Upgrade", "websocket"}}},
+              body, out);
+  ASSERT_EQ(out.status, 200) << out.body;
+  auto echo = echoed(out);
+  EXPECT_EQ(echo["method"], "DELETE");
+  EXPECT_EQ(echo["body_bytes"], 12);
+  EXPECT_EQ(echoedHeader(echo, "Authorization"), "Bearer token-1");
+  EXPECT_EQ(echoedHeader(echo, "Content-Type"), "application/json");
+  EXPECT_EQ(echoedHeader(echo, "Accept-Encoding"), "gzip");
+  int traces = 0;
+  for (const auto& h : echo["headers"]) traces += h[0] == "X-Trace";
+  EXPECT_EQ(traces, 2);
+  for (const char* dropped : {"X-Private-Hop", "Keep-Alive", "Proxy-Authorization", "TE", "Upgrade", "Expect",
+                              "Accept"}) {
+    EXPECT_EQ(echoedHeader(echo, dropped), "<absent>") << dropped;
+  }
+}
+
+TEST(ProxyForwarding, ServerStatusAndBodyPassThrough) {
+  test::Upstream up;
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+  for (int status : {401, 403, 500, 503, 302}) {
+    auto out = get(proxy, "/api/v1/status/" + std::to_string(status));
+    EXPECT_EQ(out.status, status);
+    EXPECT_EQ(out.body, "status " + std::to_string(status));
+    EXPECT_EQ(out.header("Content-Type"), "text/plain");
+    EXPECT_TRUE(out.finished);
+  }
+}
+
+TEST(ProxyForwarding, ResponseHopByHopHeadersAreDropped) {
+  test::RawUpstream raw(
+      "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close, X-Hop\r\nX-Hop: 1\r\n"
+      "Keep-Alive: timeout=5\r\nX-Kept: yes\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\nContent-Length: 2\r\n\r\nok");
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(raw.url()), "");
+  auto out = get(proxy, "/api/x");
+  EXPECT_EQ(out.status, 200);
+  EXPECT_EQ(out.body, "ok");
+  EXPECT_EQ(out.header("X-Kept"), "yes");
+  EXPECT_EQ(out.header("X-Hop"), "<absent>");
+  EXPECT_EQ(out.header("Connection"), "<absent>");
+  EXPECT_EQ(out.header("Keep-Alive"), "<absent>");
+  int cookies = 0;
+  for (const auto& h : out.headers) cookies += h.name == "Set-Cookie";
+  EXPECT_EQ(cookies, 2);
+}
+
+TEST(ProxyForwarding, ServerBreakingAfterHeadersEndsTheAnswerUnfinished) {
+  test::RawUpstream raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(raw.url()), "");
+  auto out = get(proxy, "/api/x");
+  EXPECT_EQ(out.status, 200);
+  EXPECT_EQ(out.starts, 1);
+  EXPECT_EQ(out.body, "partial");
+  EXPECT_FALSE(out.finished);
+}
+
+TEST(ProxyForwarding, ServerClosingWithoutAnswerIs502) {
+  test::RawUpstream raw("");
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(raw.url()), "");
+  auto out = get(proxy, "/api/x");
+  EXPECT_EQ(out.status, 502);
+  EXPECT_EQ(out.body, "server request failed\n");
+}
+
+TEST(ProxyForwarding, LargeBodiesStreamBothWays) {
+  test::Upstream up;
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+  constexpr long long kSize = 256LL << 20;
+
+  // Upload without a known length goes out chunked and arrives whole.
+  test::GeneratedBody upload(kSize);
+  CaptureWriter echo;
+  proxy.serve(http::Request{"POST", "/api/upload/echo", {{"Transfer-Encoding", "chunked"}}}, upload, echo);
+  ASSERT_EQ(echo.status, 200) << echo.body;
+  EXPECT_EQ(echoed(echo)["body_bytes"], kSize);
+
+  // Download: bytes are counted, not kept, and arrive in order.
+  CaptureWriter down;
+  down.keepBody = false;
+  long long checked = 0;
+  bool inOrder = true;
+  struct Checker final : http::ResponseWriter {
+    CaptureWriter& inner;
+    long long& pos;
+    bool& ok;
+    Checker(CaptureWriter& w, long long& p, bool& o) : inner(w), pos(p), ok(o) {}
+    void start(int s, const http::Headers& h) override { inner.start(s, h); }
+    bool write(const char* d, std::size_t n) override {
+      for (std::size_t i = 0; i < n; i += 4093) ok = ok && d[i] == static_cast<char>('a' + (pos + i) % 26);
+      pos += static_cast<long long>(n);
+      return inner.write(d, n);
+    }
+    void finish() override { inner.finish(); }
+  } checker(down, checked, inOrder);
+  StringBody none;
+  proxy.serve(http::Request{"GET", "/api/bytes/" + std::to_string(kSize), {}}, none, checker);
+  EXPECT_EQ(down.status, 200);
+  EXPECT_EQ(down.bytes, kSize);
+  EXPECT_TRUE(inOrder);
+  EXPECT_TRUE(down.finished);
+}
+
+TEST(ProxyForwarding, GonePeerStopsTheTransfer) {
+  test::Upstream up;
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+  CaptureWriter out;
+  out.keepBody = false;
+  out.onWrite = [&] { return out.bytes < (1 << 20); };
+  StringBody none;
+  proxy.serve(http::Request{"GET", "/api/bytes/" + std::to_string(1LL << 34), {}}, none, out);
+  EXPECT_EQ(out.status, 200);
+  EXPECT_LT(out.bytes, 8LL << 20);
+  EXPECT_FALSE(out.finished);
+}
+
+TEST(ProxyForwarding, RequestInFlightKeepsItsTargetWhenBaseChanges) {
+  test::Upstream first, second;
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(first.url()), "");
+  CaptureWriter held;
+  std::thread t([&] {
+    StringBody none;
+    proxy.serve(http::Request{"GET", "/api/hold", {}}, none, held);
+  });
+  first.waitHeld();
+  ASSERT_EQ(proxy.setBaseURI(second.url()), "");
+  auto next = get(proxy, "/api/v1/echo");
+  EXPECT_EQ(next.status, 200);
+  EXPECT_EQ(second.requests.load(), 1);
+  first.release();
+  t.join();
+  EXPECT_EQ(held.status, 200);
+  EXPECT_EQ(held.body, "held reply");
+}
+
+TEST(ProxyForwarding, ManyThreadsAtOnce) {
+  test::Upstream up;
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+  std::vector<std::thread> threads;
+  std::atomic<int> ok{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) ok += get(proxy, "/api/v1/echo").status == 200;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok.load(), 200);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,174 @@
+// orvane-host-http end to end: a real process on a free loopback port.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "http_shell.h"
+#include "support.h"
+
+namespace orvane {
+namespace {
+
+struct HostProcess {
+  pid_t pid = -1;
+  std::string origin;  // http://127.0.0.1:PORT
+  std::string firstLine;
+
+  explicit HostProcess(const std::string& listen) {
+    int out[2];
+    if (::pipe(out) != 0) std::abort();
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::execl(ORVANE_HOST_HTTP, ORVANE_HOST_HTTP, "--listen", listen.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') firstLine.push_back(c);
+    ::close(out[0]);
+    auto j = nlohmann::json::parse(firstLine, nullptr, false);
+    if (j.is_object() && j.contains("listening")) origin = j["listening"];
+  }
+  int stop(int sig = SIGTERM) {
+    if (pid <= 0) return -1;
+    ::kill(pid, sig);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  ~HostProcess() { stop(SIGKILL); }
+  std::string authority() const { return origin.substr(7); }
+
+  test::ClientReply call(const std::string& method, const nlohmann::json& args) const {
+    std::string body = nlohmann::json{{"method", method}, {"args", args}}.dump();
+    return test::fetch("POST", origin + "/__orvane/bridge",
+                       {"Origin: " + origin, "Content-Type: application/json"}, &body);
+  }
+};
+
+TEST(HostHttp, RefusesNonLoopbackAddresses) {
+  for (const char* listen : {"0.0.0.0:0", "192.168.1.2:0", "example.com:0", "[::]:0", "127.0.0.1"}) {
+    HostProcess p(listen);
+    EXPECT_EQ(p.firstLine, "") << listen;
+    EXPECT_EQ(p.stop(SIGKILL), 1) << listen;
+  }
+}
+
+TEST(HostHttp, ServesIndexWithBridgeTagAndTheScript) {
+  HostProcess p("127.0.0.1:0");
+  ASSERT_EQ(p.origin.rfind("http://127.0.0.1:", 0), 0u) << p.firstLine;
+  for (const char* path : {"/", "/index.html"}) {
+    auto index = test::fetch("GET", p.origin + path);
+    EXPECT_EQ(index.status, 200);
+    EXPECT_EQ(index.header("Content-Type"), "text/html; charset=utf-8");
+    auto head = index.body.find("<head");
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_EQ(index.body.find("<script src=\"/__orvane/bridge.js\"></script>"), index.body.find('>', head) + 1);
+  }
+  auto script = test::fetch("GET", p.origin + "/__orvane/bridge.js");
+  EXPECT_EQ(script.status, 200);
+  EXPECT_EQ(script.header("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_NE(script.body.find("/__orvane/bridge"), std::string::npos);
+  EXPECT_NE(script.body.find("orvaneHost"), std::string::npos);
+  EXPECT_EQ(test::fetch("GET", p.origin + "/app/skills").status, 404);
+  EXPECT_EQ(p.stop(SIGTERM), 0);
+}
+
+TEST(HostHttp, BridgeCallsOnlyFromTheOwnOrigin) {
+  HostProcess p("localhost:0");
+  ASSERT_FALSE(p.origin.empty()) << p.firstLine;
+  std::string body = R"({"method":"GetServerBaseURI","args":[]})";
+  struct Case {
+    std::vector<std::string> headers;
+    long status;
+  } cases[] = {
+      {{"Origin: " + p.origin}, 200},
+      {{}, 403},
+      {{"Origin: http://evil.example"}, 403},
+      {{"Origin: " + p.origin + "/"}, 403},
+      {{"Origin: http://localhost:" + p.origin.substr(p.origin.rfind(':') + 1)}, 403},
+      {{"Origin: " + p.origin, "Host: evil.example"}, 421},
+      {{"Origin: null"}, 403},
+  };
+  for (const auto& c : cases) {
+    auto r = test::fetch("POST", p.origin + "/__orvane/bridge", c.headers, &body);
+    EXPECT_EQ(r.status, c.status) << (c.headers.empty() ? "" : c.headers[0]);
+  }
+  EXPECT_EQ(test::fetch("GET", p.origin + "/__orvane/bridge", {"Origin: " + p.origin}).status, 405);
+
+  EXPECT_EQ(p.call("GetServerBaseURI", nlohmann::json::array()).body, R"({"result":""})");
+  EXPECT_EQ(p.call("SetServerBaseURI", {"nope"}).body, R"({"error":"server base URI must be an http or https URL"})");
+  EXPECT_EQ(p.call("WindowIsFullscreen", nlohmann::json::array()).body, R"({"result":false})");
+  EXPECT_EQ(p.call("Nope", nlohmann::json::array()).body, R"({"error":"unknown method \"Nope\""})");
+}
+
+TEST(HostHttp, ForwardsApiCallsStreamingBothWays) {
+  test::Upstream up;
+  HostProcess p("127.0.0.1:0");
+  ASSERT_FALSE(p.origin.empty()) << p.firstLine;
+  EXPECT_EQ(test::fetch("GET", p.origin + "/api/v1/echo").status, 503);
+  ASSERT_EQ(p.call("SetServerBaseURI", {up.url() + "/prefix/"}).body, R"({"result":null})");
+  EXPECT_EQ(p.call("GetServerBaseURI", nlohmann::json::array()).body, "{\"result\":\"" + up.url() + "/prefix\"}");
+
+  std::string upload(3 << 20, 'x');
+  auto echo = test::fetch("POST", p.origin + "/api/v1/echo?q=1", {"Authorization: Bearer t"}, &upload, true);
+  ASSERT_EQ(echo.status, 200) << echo.body;
+  auto j = nlohmann::json::parse(echo.body);
+  EXPECT_EQ(j["target"], "/prefix/api/v1/echo?q=1");
+  EXPECT_EQ(j["body_bytes"], 3 << 20);
+
+  auto down = test::fetch("GET", p.origin + "/api/bytes/5000000");
+  EXPECT_EQ(down.status, 200);
+  EXPECT_FALSE(down.failed);
+  EXPECT_EQ(down.header("Transfer-Encoding"), "chunked");
+  EXPECT_EQ(down.body.size(), 5000000u);
+
+  auto unauthorized = test::fetch("GET", p.origin + "/api/status/401");
+  EXPECT_EQ(unauthorized.status, 401);
+  EXPECT_EQ(unauthorized.body, "status 401");
+}
+
+TEST(HostHttp, BrokenServerAnswerIsNotPassedOffAsComplete) {
+  test::RawUpstream raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
+  HostProcess p("127.0.0.1:0");
+  ASSERT_EQ(p.call("SetServerBaseURI", {raw.url()}).body, R"({"result":null})");
+  auto r = test::fetch("GET", p.origin + "/api/x");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(r.failed);
+}
+
+TEST(HostHttp, ListenAddressParsing) {
+  struct Case {
+    const char* text;
+    const char* host;  // nullptr: refused
+    int port;
+  } cases[] = {
+      {"127.0.0.1:8080", "127.0.0.1", 8080}, {"localhost:0", "127.0.0.1", 0}, {"[::1]:9", "::1", 9},
+      {"0.0.0.0:80", nullptr, 0},           {"127.0.0.1:x", nullptr, 0},     {"127.0.0.1:70000", nullptr, 0},
+      {"127.0.0.2:80", nullptr, 0},         {":80", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    std::string host;
+    int port = -1;
+    std::string err = httpshell::parseListen(c.text, host, port);
+    if (c.host) {
+      EXPECT_EQ(err, "") << c.text;
+      EXPECT_EQ(host, c.host);
+      EXPECT_EQ(port, c.port);
+    } else {
+      EXPECT_NE(err, "") << c.text;
+    }
+  }
+  EXPECT_EQ(httpshell::formatAuthority("::1", 9), "[::1]:9");
+}
+
+}  // namespace
+}  // namespace orvane
