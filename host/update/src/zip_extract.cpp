@@ -113,10 +113,13 @@ bool writeAll(int fd, const char* data, size_t size) {
 std::optional<std::string> cleanArchiveEntryName(std::string_view name) {
   std::string slashed(name);
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  // Drive-letter forms ("C:", "C:/x", "C:x") name another volume.
-  if (slashed.size() >= 2 && isLetter(slashed[0]) && slashed[1] == ':') return std::nullopt;
+  // Drive-letter forms ("C:", "C:/x", "C:x") name another volume, before or
+  // after cleaning ("a/../C:/x").
+  auto driveForm = [](const std::string& s) { return s.size() >= 2 && isLetter(s[0]) && s[1] == ':'; };
+  if (driveForm(slashed)) return std::nullopt;
   std::string cleaned = cleanPath(slashed);
-  if (cleaned == "." || cleaned == ".." || cleaned.front() == '/' || cleaned.rfind("../", 0) == 0) return std::nullopt;
+  if (cleaned == "." || cleaned == ".." || cleaned.front() == '/' || cleaned.rfind("../", 0) == 0 || driveForm(cleaned))
+    return std::nullopt;
   return cleaned;
 }
 

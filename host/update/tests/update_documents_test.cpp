@@ -102,6 +102,7 @@ TEST(CleanArchiveEntryName, RejectsNamesLeavingTheFolder) {
       {"C:/evil", nullptr},
       {"c:\\evil", nullptr},
       {"C:evil", nullptr},
+      {"li.\\..\\C:/hb\\..\\", nullptr},
   };
   for (const auto& c : cases) {
     auto got = cleanArchiveEntryName(c.name);

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the self-update's libFuzzer targets with clang in build-fuzz and runs
+# each for a short while (FUZZ_SECONDS, default 20). Longer runs by hand:
+#   FUZZ_SECONDS=600 bash scripts/test-fuzz.sh
+# Findings (crash-*, leak-*, timeout-*) are left in build-fuzz/findings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dir=${FUZZ_BUILD_DIR:-build-fuzz}
+seconds=${FUZZ_SECONDS:-20}
+targets=(version_compare release_documents entry_name)
+
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DORVANE_FUZZ=ON -DORVANE_BUILD_SHELL=OFF >/dev/null
+cmake --build "$dir" -j "${JOBS:-2}" --target "${targets[@]/#/fuzz_}"
+
+mkdir -p "$dir/findings"
+for t in "${targets[@]}"; do
+  corpus="$dir/corpus/$t"
+  mkdir -p "$corpus"
+  echo "fuzz: $t for ${seconds}s"
+  "$dir/host/update/fuzz/fuzz_$t" "$corpus" "host/update/fuzz/corpus/$t" \
+    -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=0 \
+    -artifact_prefix="$dir/findings/$t-" 2>"$dir/findings/$t.log" || {
+      tail -40 "$dir/findings/$t.log"
+      echo "fuzz: $t failed" >&2
+      exit 1
+    }
+  grep -E '^#[0-9]+.*DONE' "$dir/findings/$t.log" | tail -1 || true
+done
+echo "fuzz: all targets ran without findings"
