@@ -1,10 +1,18 @@
-import { Outlet } from "react-router";
+import { redirect } from "react-router";
+import { authService } from "@orvane/business/auth/auth-service";
+import { AppFrame } from "../features/frame/app-frame";
+import { FrameErrorView } from "../features/frame/frame-error-view";
 
-// PLACEHOLDER: the application frame module replaces this file.
-export default function AppFramePlaceholder() {
-  return (
-    <div data-placeholder="app-frame">
-      <Outlet />
-    </div>
-  );
+/** `/app` and below need a valid access token (renewed when close to expiry). */
+export async function clientLoader() {
+  try {
+    await authService.getAccessToken();
+  } catch {
+    return redirect("/login");
+  }
+  return null;
 }
+
+export const ErrorBoundary = FrameErrorView;
+
+export default AppFrame;

@@ -1,0 +1,107 @@
+import { useEffect, useState, type ReactNode } from "react";
+import { Outlet, useLocation, useMatches, useNavigate } from "react-router";
+import { ShieldAlert } from "lucide-react";
+import { authService } from "@orvane/business/auth/auth-service";
+import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
+import { useMeState } from "@orvane/business/me/me-state-query";
+import { EmptyState } from "@orvane/business/ui/feedback";
+import { frameIdentity, initialFrameView, setupRedirectTarget, type FrameView } from "./frame-identity";
+import { buildMenu } from "./menu";
+import { SettingsView } from "./settings-view";
+import { UpdateNotice } from "./update-notice";
+import { UserMenu } from "./user-menu";
+import { WorkspaceLayout, WorkspaceSidebar } from "./workspace-layout";
+import "./frame.css";
+
+function deepestHandleAdminOnly(matches: ReturnType<typeof useMatches>): boolean {
+  const handle = matches[matches.length - 1]?.handle as { adminOnly?: unknown } | undefined;
+  return handle?.adminOnly === true;
+}
+
+/** Everything a signed-in user sees around the pages of /app. */
+export function AppFrame() {
+  const { t } = useConsoleLocale();
+  const location = useLocation();
+  const navigate = useNavigate();
+  const matches = useMatches();
+  const [view, setView] = useState<FrameView>(() => initialFrameView(location.pathname));
+  const meState = useMeState();
+  const me = meState.data;
+
+  useEffect(() => {
+    if (me) authService.persistIdentity(me);
+  }, [me]);
+
+  const stored = authService.getIdentity();
+  const identity = frameIdentity(me, stored, t("app.fallbackUserName"));
+  const known = Boolean(me || stored);
+
+  const setupTarget = setupRedirectTarget(me, identity.isAdmin, location);
+  useEffect(() => {
+    if (setupTarget) void navigate(setupTarget, { replace: true });
+  }, [setupTarget, navigate]);
+
+  const menu = buildMenu(
+    { advancedEnabled: identity.advancedEnabled, developerMode: me?.orvaneDevModel ?? false },
+    t,
+  );
+
+  function openSessions() {
+    setView("workspace");
+    void navigate("/app/sessions", { replace: true });
+  }
+
+  function openSettings() {
+    setView("settings");
+    void navigate("/app", { replace: true });
+  }
+
+  async function signOut() {
+    await authService.logout();
+    void navigate("/login", { replace: true });
+  }
+
+  if (view === "workspace") {
+    const footer = (
+      <>
+        <UpdateNotice />
+        <UserMenu userName={identity.userName} onOpenSettings={openSettings} onSignOut={() => void signOut()} />
+      </>
+    );
+    // The session workspace fills these slots once it is part of the console.
+    return (
+      <WorkspaceLayout sidebarOpen sidebar={<WorkspaceSidebar footer={footer} />} header={null}>
+        <div className="flex h-full items-center justify-center">
+          <img src="/orvane-logo.png" alt="" aria-hidden className="size-16 rounded-2xl opacity-20 grayscale" />
+        </div>
+      </WorkspaceLayout>
+    );
+  }
+
+  let content: ReactNode = <Outlet />;
+  if (me?.setupRequired && known && !identity.isAdmin) {
+    content = (
+      <EmptyState
+        className="min-h-full"
+        icon={<ShieldAlert aria-hidden />}
+        title={t("app.setupRequiredTitle")}
+        description={t("app.setupRequiredDescription")}
+      />
+    );
+  } else if (deepestHandleAdminOnly(matches) && known && !identity.isAdmin) {
+    content = (
+      <EmptyState
+        className="min-h-full"
+        icon={<ShieldAlert aria-hidden />}
+        title={t("app.adminRequiredTitle")}
+        description={t("app.adminRequiredDescription")}
+      />
+    );
+  }
+
+  return (
+    <SettingsView menu={menu} pathname={location.pathname} onOpenSessions={openSessions} onSignOut={() => void signOut()}>
+      {content}
+    </SettingsView>
+  );
+}
