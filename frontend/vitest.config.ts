@@ -9,6 +9,7 @@ export default mergeConfig(
       include: ["src/**/*.test.{ts,tsx}"],
       restoreMocks: true,
       passWithNoTests: true,
+      setupFiles: ["src/testing/dom-setup.ts"],
     },
   }),
 );
