@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Every benchmark, one command per line. Each prints its figures and the
+# ratio against a baseline measured in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash bench/proxy/run.sh
+node bench/console-size.mjs
