@@ -76,7 +76,7 @@ function hasRichParts(message: SessionMessage): boolean {
 function isToolCallCarrier(message: SessionMessage): boolean {
   if (roleOf(message) !== "assistant") return false;
   const { parts, text } = message.content;
-  if (message.reasoning_content || !isBlank(text) || parts.length === 0) return false;
+  if (!isBlank(message.reasoning_content) || !isBlank(text) || parts.length === 0) return false;
   let toolCalls = 0;
   for (const part of parts) {
     if (part.type === "tool_call") toolCalls += 1;
@@ -145,7 +145,7 @@ function buildUserNode(
 function buildHistoryAssistantTurn(message: SessionMessage, key: string, t: Translate): AssistantTurnNode {
   const id = `assistant:${key}`;
   const blocks: AssistantBlock[] = [];
-  const reasoning = message.reasoning_content;
+  const reasoning = isBlank(message.reasoning_content) ? "" : message.reasoning_content;
   if (reasoning) {
     blocks.push({
       kind: "thinking",
