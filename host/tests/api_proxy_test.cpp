@@ -282,19 +282,22 @@ TEST(ProxyForwarding, RequestInFlightKeepsItsTargetWhenBaseChanges) {
   EXPECT_EQ(held.body, "held reply");
 }
 
-TEST(ProxyForwarding, ManyThreadsAtOnce) {
+TEST(ProxyForwarding, ManyThreadsAtOnceReuseConnections) {
   test::Upstream up;
   DesktopAPIProxy proxy;
   ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+  constexpr int kThreads = 16, kEach = 25;
   std::vector<std::thread> threads;
   std::atomic<int> ok{0};
-  for (int t = 0; t < 4; ++t) {
+  for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
-      for (int i = 0; i < 50; ++i) ok += get(proxy, "/api/v1/echo").status == 200;
+      for (int i = 0; i < kEach; ++i) ok += get(proxy, "/api/v1/echo").status == 200;
     });
   }
   for (auto& t : threads) t.join();
-  EXPECT_EQ(ok.load(), 200);
+  EXPECT_EQ(ok.load(), kThreads * kEach);
+  // At most one connection per concurrent request, not one per request.
+  EXPECT_LE(up.connections(), kThreads);
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ class LoopbackServer {
   explicit LoopbackServer(std::function<void(const http::Request&, http::BodySource&, http::ResponseWriter&)> fn);
   ~LoopbackServer();
   int port() const { return server_.port(); }
+  long connections() const { return server_.acceptedConnections(); }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port()); }
 
  private:
@@ -96,6 +97,7 @@ class Upstream {
   Upstream();
   std::string url() const { return server_->url(); }
   int port() const { return server_->port(); }
+  long connections() const { return server_->connections(); }
   void release();
   void waitHeld();
   std::atomic<int> requests{0};

@@ -12,6 +12,7 @@ namespace orvane {
 namespace {
 
 const char* const kBlanks = " \t\n\r\f\v";
+constexpr long kMaxIdleConnections = 256;
 
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -364,6 +365,9 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
   curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
+  // Idle connections kept in the shared cache; the default (a handful) closes
+  // connections as soon as more requests than that run at once.
+  curl_easy_setopt(h, CURLOPT_MAXCONNECTS, kMaxIdleConnections);
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 128L * 1024L);
   curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 128L * 1024L);
   if (request.method == "HEAD") {

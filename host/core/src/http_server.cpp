@@ -428,6 +428,7 @@ void Server::acceptLoop() {
         break;
       }
       connections_.insert(fd);
+      ++accepted_;
     }
     std::thread([this, fd] {
       serveConnection(fd);

@@ -25,6 +25,8 @@ class Server {
   // port). Returns an error text, or empty on success.
   std::string listen(const std::string& host, int port);
   int port() const { return port_; }
+  // Connections accepted so far.
+  long acceptedConnections() const { return accepted_.load(); }
 
   // Accepts connections on a thread of its own.
   void start();
@@ -39,6 +41,7 @@ class Server {
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<long> accepted_{0};
   std::thread acceptThread_;
   std::mutex mu_;
   std::condition_variable idle_;
