@@ -3,10 +3,12 @@
 import { authFeature } from "./auth.ts";
 import { meFeature } from "./me.ts";
 import type { Feature } from "./registry.ts";
+import { sessionsFeature } from "./sessions.ts";
 import { setupFeature } from "./setup.ts";
 
 export const features: Feature[] = [
   setupFeature,
   authFeature,
   meFeature,
+  sessionsFeature,
 ];

@@ -1,0 +1,229 @@
+// Agent sessions: the session list and messages over HTTP, and the session side of the channel
+// (chat.message answered by the scripted agent, chat.interrupt, chat.delete_guidance,
+// session.sync_request). Frames of a run go to every socket bound to the session, so a socket that
+// drops mid-answer misses them and catches up with a sync, as against a real server.
+import { randomBytes } from "node:crypto";
+import { ChannelError, type ChannelConnection } from "../channel.ts";
+import { badRequest, notFound } from "../envelope.ts";
+import type { Feature, FeatureContext } from "./registry.ts";
+import { AgentRun, contentText, ScriptedAgent, type GuidanceItem } from "./sessions-agent.ts";
+import { SessionsStore, type SessionRecord } from "./sessions-store.ts";
+
+export const SYNC_BATCH_SIZE = 50;
+const DEFAULT_PAGE_LIMIT = 200;
+const MAX_PAGE_LIMIT = 1000;
+const HEX_ID = /^[0-9a-fA-F]+$/;
+
+export interface SessionsFeatureOptions {
+  /** pause between streamed pieces and run steps; env ORVANE_DEV_AGENT_STEP_MS, default 60 */
+  stepMs?: number;
+}
+
+interface SessionActivity {
+  run: AgentRun | null;
+  guidance: GuidanceItem[];
+}
+
+function stepFromEnv(): number {
+  const value = Number(process.env.ORVANE_DEV_AGENT_STEP_MS);
+  return Number.isFinite(value) && value >= 0 ? value : 60;
+}
+
+const str = (value: unknown) => (typeof value === "string" ? value : "");
+
+export function createSessionsFeature(options: SessionsFeatureOptions = {}): Feature {
+  return {
+    name: "sessions",
+    register(ctx) {
+      registerSessions(ctx, options.stepMs ?? stepFromEnv());
+    },
+  };
+}
+
+function registerSessions(ctx: FeatureContext, stepMs: number): void {
+  const store = new SessionsStore(ctx.store);
+  const activity = new Map<string, SessionActivity>();
+  const activityOf = (sessionId: string): SessionActivity => {
+    let entry = activity.get(sessionId);
+    if (!entry) {
+      entry = { run: null, guidance: [] };
+      activity.set(sessionId, entry);
+    }
+    return entry;
+  };
+  const emitTo = (sessionId: string) => (type: string, payload: Record<string, unknown>) => {
+    ctx.channel.sendToSession(sessionId, type, payload);
+  };
+
+  const ownSession = (userId: string, sessionId: string): SessionRecord => {
+    const session = store.find(userId, sessionId);
+    if (!session) throw notFound("session not found");
+    return session;
+  };
+
+  /* ---------------------------------------------------------------- HTTP */
+
+  ctx.route("GET", "/sessions", ({ user }) => store.list(user!.id));
+  ctx.route("GET", "/sessions/ensure-main", ({ user }) => store.ensureMain(user!.id));
+
+  ctx.route("GET", "/sessions/:id/messages", ({ user, params, query }) => {
+    ownSession(user!.id, params.id);
+    const limitText = query.get("limit");
+    const limit = limitText === null ? DEFAULT_PAGE_LIMIT : Number(limitText);
+    if (!Number.isSafeInteger(limit) || limit < 1 || limit > MAX_PAGE_LIMIT) throw badRequest(`limit must be 1-${MAX_PAGE_LIMIT}`);
+    const before = query.get("before_message_id") ?? "";
+    if (before && !HEX_ID.test(before)) throw badRequest("before_message_id must be a message id");
+    return store.page(params.id, limit, before);
+  });
+
+  ctx.route("GET", "/sessions/:id/meta", ({ user, params }) => {
+    const session = ownSession(user!.id, params.id);
+    const plan = store.plans(session.id).find((p) => p.status === "active");
+    const task = plan ? store.tasks(plan.id).find((t) => t.status === "running") : undefined;
+    return {
+      agent_definition: null,
+      allow_subdelegation: false,
+      current_plan_id: plan?.id ?? "",
+      current_task_id: task?.id ?? "",
+      goal: session.goal,
+      parent_session_id: "",
+      primary_topic: "",
+      session_id: session.id,
+      status: session.status,
+      last_round_status: session.last_round_status,
+      user_supplement: "",
+      model_name: "orvane-dev-model",
+      selected_skill_ids: [],
+      selected_tool_ids: [],
+      llm_policy: {},
+      session_context_summary: null,
+    };
+  });
+
+  ctx.route("GET", "/plans", ({ user, query }) => {
+    const sessionId = query.get("session_id") ?? "";
+    if (!sessionId) return store.list(user!.id).flatMap((s) => store.plans(s.id));
+    return store.plans(ownSession(user!.id, sessionId).id);
+  });
+
+  ctx.route("GET", "/plans/:planId/tasks", ({ user, params, query }) => {
+    const sessionId = query.get("session_id") ?? "";
+    const sessions = sessionId ? [ownSession(user!.id, sessionId)] : store.list(user!.id);
+    const plan = sessions.flatMap((s) => store.plans(s.id)).find((p) => p.id === params.planId);
+    if (!plan) throw notFound("plan not found");
+    return store.tasks(plan.id);
+  });
+
+  /* ------------------------------------------------------------- channel */
+
+  const sessionOf = (conn: ChannelConnection, payload: Record<string, unknown>, invalidCode: string): SessionRecord => {
+    const sessionId = str(payload.session_id).trim();
+    if (!sessionId) throw new ChannelError(invalidCode, "session_id is required");
+    const session = store.find(conn.user!.id, sessionId);
+    if (!session) throw new ChannelError("SESSION_NOT_FOUND", "The session does not exist or you do not have access");
+    return session;
+  };
+
+  const sendGuidance = (sessionId: string) => {
+    ctx.channel.sendToSession(sessionId, "chat.guidance", { items: activityOf(sessionId).guidance, session_id: sessionId });
+  };
+
+  /** Runs the agent for one user message, then for the guidance queued meanwhile. */
+  const startRun = (sessionId: string, text: string) => {
+    const entry = activityOf(sessionId);
+    const run = new AgentRun(stepMs);
+    entry.run = run;
+    const agent = new ScriptedAgent(store, sessionId, emitTo(sessionId), run);
+    void agent
+      .perform(text)
+      .catch((error: unknown) => {
+        ctx.log(`sessions: run failed: ${(error as Error)?.message ?? error}`);
+        ctx.channel.sendToSession(sessionId, "error", { code: "BRAIN_HANDLE_FAILED", message: "run failed", session_id: sessionId });
+        agent.sessionRuntime("idle", "error");
+      })
+      .finally(() => {
+        if (entry.run !== run) return;
+        entry.run = null;
+        const queued = entry.guidance;
+        if (queued.length === 0 || run.cancelled) return;
+        entry.guidance = [];
+        sendGuidance(sessionId);
+        for (const item of queued) {
+          store.append({ session_id: sessionId, role: "user", name: "", content: item.text, client_message_id: item.client_message_id });
+        }
+        startRun(sessionId, queued[queued.length - 1].text);
+      });
+  };
+
+  ctx.onFrame("chat.message", (conn, payload) => {
+    const session = sessionOf(conn, payload, "INVALID_CHAT_MESSAGE");
+    const message = payload.message;
+    if (typeof message !== "object" || message === null) throw new ChannelError("INVALID_CHAT_MESSAGE", "message is required");
+    const content = (message as Record<string, unknown>).content;
+    const text = contentText(content);
+    if (!text.trim() && !Array.isArray(content)) throw new ChannelError("INVALID_CHAT_MESSAGE", "the message is empty");
+    const clientMessageId = str(payload.client_message_id) || str((message as Record<string, unknown>).client_message_id);
+    const entry = activityOf(session.id);
+    const run = entry.run;
+
+    if (run?.waiter) {
+      // the answer to an approval or a question
+      store.append({ session_id: session.id, role: "user", name: "", content: content as string, client_message_id: clientMessageId });
+      run.waiter.resolve(text);
+      return;
+    }
+    if (run) {
+      entry.guidance.push({ id: `guid_${randomBytes(5).toString("hex")}`, client_message_id: clientMessageId, text });
+      sendGuidance(session.id);
+      store.setStatus(session.id, "guidance_queued");
+      ctx.channel.sendToSession(session.id, "session.runtime", { last_round_status: "", session_id: session.id, status: "guidance_queued" });
+      return;
+    }
+    store.append({ session_id: session.id, role: "user", name: "", content: content as string, client_message_id: clientMessageId });
+    startRun(session.id, text);
+  });
+
+  ctx.onFrame("chat.interrupt", (conn, payload) => {
+    const session = sessionOf(conn, payload, "INVALID_CHAT_INTERRUPT");
+    const run = activityOf(session.id).run;
+    if (!run) throw new ChannelError("CONTEXT_NOT_FOUND", "This session has no active run");
+    ctx.channel.sendToSession(session.id, "chat.notice", { code: "interrupt_requested", data: {}, session_id: session.id });
+    run.cancel();
+  });
+
+  ctx.onFrame("chat.delete_guidance", (conn, payload) => {
+    const session = sessionOf(conn, payload, "INVALID_DELETE_GUIDANCE");
+    const guidanceId = str(payload.guidance_id);
+    if (!guidanceId) throw new ChannelError("INVALID_DELETE_GUIDANCE", "guidance_id is required");
+    const entry = activityOf(session.id);
+    const rest = entry.guidance.filter((item) => item.id !== guidanceId);
+    if (rest.length === entry.guidance.length) throw new ChannelError("DELETE_GUIDANCE_FAILED", "no such guidance message");
+    entry.guidance = rest;
+    sendGuidance(session.id);
+  });
+
+  ctx.onFrame("session.sync_request", (conn, payload) => {
+    const session = sessionOf(conn, payload, "INVALID_SESSION_SYNC_REQUEST");
+    const lastId = str(payload.last_message_id).trim();
+    if (lastId && !HEX_ID.test(lastId)) throw new ChannelError("INVALID_SESSION_SYNC_REQUEST", "last_message_id must be a message id");
+    const missing = store.after(session.id, lastId);
+    // Only the asking socket gets the catch-up.
+    for (let i = 0; i < missing.length; i += SYNC_BATCH_SIZE) {
+      const batch = missing.slice(i, i + SYNC_BATCH_SIZE);
+      conn.send("session.sync_message", { has_more: i + SYNC_BATCH_SIZE < missing.length, messages: batch, session_id: session.id });
+    }
+    const all = store.messages(session.id);
+    conn.send("session.sync_end", { last_message_id: all.length ? all[all.length - 1].id : "", session_id: session.id });
+  });
+
+  // A socket that (re)connects while the agent waits for the user sees the open request again.
+  ctx.onChannelOpen((conn) => {
+    if (!conn.sessionId || !store.find(conn.user!.id, conn.sessionId)) return;
+    const entry = activity.get(conn.sessionId);
+    if (entry?.guidance.length) conn.send("chat.guidance", { items: entry.guidance, session_id: conn.sessionId });
+    const waiter = entry?.run?.waiter;
+    if (waiter) conn.send(waiter.frame.type, waiter.frame.payload);
+  });
+}
+
+export const sessionsFeature: Feature = createSessionsFeature();
