@@ -5,6 +5,7 @@ import { ThemeProvider } from "next-themes";
 import { Outlet, ScrollRestoration, useRouteError } from "react-router";
 import { ConsoleLocaleProvider } from "@orvane/business/i18n/console-locale-provider";
 import { createConsoleQueryClient } from "@orvane/business/query/query-client";
+import { AppliedTheme, seedThemeProvider } from "../boot/applied-theme";
 import { AuthEventBridge } from "../boot/auth-event-bridge";
 import "../boot/auth-reset-wiring";
 import { BootSkeleton } from "../boot/boot-skeleton";
@@ -14,9 +15,11 @@ import { RootErrorView } from "../boot/root-error-view";
 import { UnhandledRejectionReporter } from "../boot/unhandled-rejection-reporter";
 
 export default function Root() {
+  useState(seedThemeProvider);
   const [queryClient] = useState(() => createConsoleQueryClient(showErrorToast));
   return (
     <ThemeProvider attribute="class" defaultTheme="system" enableSystem disableTransitionOnChange>
+      <AppliedTheme />
       <ConsoleLocaleProvider>
         <QueryClientProvider client={queryClient}>
           <Tooltip.Provider delay={120}>
