@@ -1,0 +1,106 @@
+#include "shell_rules.h"
+
+#include <sys/random.h>
+
+#include <cctype>
+#include <stdexcept>
+
+namespace orvane::shell::rules {
+namespace {
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> consoleTarget(std::string_view uri) {
+  std::string prefix = std::string(kScheme) + "://" + std::string(kConsoleHost);
+  if (!startsWithNoCase(uri, prefix)) return std::nullopt;
+  std::string_view rest = uri.substr(prefix.size());
+  if (!rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#')
+    return std::nullopt;  // "console.other", "console:81", "console@host"
+  if (auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+  std::string target(rest);
+  if (target.empty() || target.front() != '/') target.insert(target.begin(), '/');
+  return target;
+}
+
+bool isForbiddenNavigation(std::string_view uri) {
+  return startsWithNoCase(uri, "file:");
+}
+
+std::string readBridgeMessage(std::string_view text, std::string_view expectedToken, BridgeMessage& out) {
+  nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json* token = nullptr;
+  if (!message.is_discarded() && message.is_object()) {
+    auto it = message.find("token");
+    if (it != message.end() && it->is_string()) token = &*it;
+  }
+  bool tokenOk = token != nullptr && !expectedToken.empty();
+  if (tokenOk) {
+    const std::string& given = token->get_ref<const std::string&>();
+    unsigned diff = given.size() != expectedToken.size();
+    for (std::size_t i = 0; i < given.size() && i < expectedToken.size(); ++i)
+      diff |= static_cast<unsigned char>(given[i] ^ expectedToken[i]);
+    tokenOk = diff == 0;
+  }
+  if (!tokenOk) return "bridge call refused: the caller is not the console";
+  return parseBridgeMessage(text, out);
+}
+
+std::string safeDownloadName(std::string_view suggested) {
+  if (auto slash = suggested.find_last_of("/\\"); slash != std::string_view::npos)
+    suggested = suggested.substr(slash + 1);
+  std::string name;
+  for (char c : suggested) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) continue;
+    name += c;
+  }
+  while (!name.empty() && (name.front() == ' ' || name.front() == '.')) name.erase(name.begin());
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.empty()) return "download";
+  return name;
+}
+
+std::string uniqueDownloadPath(const std::string& dir, const std::string& name,
+                               const std::function<bool(const std::string&)>& exists) {
+  std::string base = dir;
+  if (base.empty() || base.back() != '/') base += '/';
+  std::string candidate = base + name;
+  if (!exists(candidate)) return candidate;
+  std::string stem = name, ext;
+  if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) {
+    stem = name.substr(0, dot);
+    ext = name.substr(dot);
+  }
+  for (int n = 1;; ++n) {
+    candidate = base + stem + " (" + std::to_string(n) + ")" + ext;
+    if (!exists(candidate)) return candidate;
+  }
+}
+
+std::string randomToken() {
+  unsigned char bytes[32];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) throw std::runtime_error("no random source");
+    got += static_cast<std::size_t>(n);
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+}  // namespace orvane::shell::rules

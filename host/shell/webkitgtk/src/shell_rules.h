@@ -1,0 +1,43 @@
+#pragma once
+// Decisions of the WebKitGTK shell that need no GTK: which URIs belong to the
+// console origin, how a bridge message is read, where a download may land.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "orvane/bridge_message.h"
+
+namespace orvane::shell::rules {
+
+inline constexpr std::string_view kScheme = "orvane";
+inline constexpr std::string_view kConsoleHost = "console";
+inline constexpr std::string_view kConsoleURL = "orvane://console/";
+
+// "orvane://console/a?b#c" -> "/a?b"; "orvane://console" -> "/". Anything that
+// is not the console origin (other scheme or host, user info, port) -> nullopt.
+std::optional<std::string> consoleTarget(std::string_view uri);
+
+// True when `uri` is a document of the console origin.
+inline bool isConsoleURI(std::string_view uri) { return consoleTarget(uri).has_value(); }
+
+// True for URIs the window must never navigate to (local files).
+bool isForbiddenNavigation(std::string_view uri);
+
+// Reads a bridge message {"method": "...", "args": [...], "token": "..."}; the
+// token must equal `expectedToken` (the secret handed only to console
+// documents). Returns an error text, or empty on success.
+std::string readBridgeMessage(std::string_view text, std::string_view expectedToken, BridgeMessage& out);
+
+// A file name from a page-suggested download name: no folders, no control
+// characters, never "." or ".."; "download" when nothing is left.
+std::string safeDownloadName(std::string_view suggested);
+
+// `dir`/`name`, or `dir`/"stem (N).ext" for the first N >= 1 that does not exist.
+std::string uniqueDownloadPath(const std::string& dir, const std::string& name,
+                               const std::function<bool(const std::string&)>& exists);
+
+// 64 hex characters from the system's random source.
+std::string randomToken();
+
+}  // namespace orvane::shell::rules

@@ -1,0 +1,113 @@
+#include "shell_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace rules = orvane::shell::rules;
+
+TEST(ConsoleOrigin, TargetsAndForeignURIs) {
+  struct Case {
+    const char* uri;
+    const char* target;  // nullptr: not the console origin
+  } cases[] = {
+      {"orvane://console/", "/"},
+      {"orvane://console", "/"},
+      {"orvane://console/assets/app.js?v=1", "/assets/app.js?v=1"},
+      {"orvane://console/api/v1/x?y=1#frag", "/api/v1/x?y=1"},
+      {"orvane://console?x", "/?x"},
+      {"ORVANE://Console/a%2Fb", "/a%2Fb"},
+      {"orvane://console.evil/", nullptr},
+      {"orvane://console:8080/", nullptr},
+      {"orvane://console@evil/", nullptr},
+      {"orvane://other/", nullptr},
+      {"https://console/", nullptr},
+      {"orvane:console/", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto got = rules::consoleTarget(c.uri);
+    if (c.target) {
+      ASSERT_TRUE(got.has_value()) << c.uri;
+      EXPECT_EQ(*got, c.target) << c.uri;
+    } else {
+      EXPECT_FALSE(got.has_value()) << c.uri;
+    }
+  }
+}
+
+TEST(ConsoleOrigin, FileNavigationsAreForbidden) {
+  EXPECT_TRUE(rules::isForbiddenNavigation("file:///etc/passwd"));
+  EXPECT_TRUE(rules::isForbiddenNavigation("FILE:///home/x.png"));
+  EXPECT_FALSE(rules::isForbiddenNavigation("https://sso.example.com/start"));
+  EXPECT_FALSE(rules::isForbiddenNavigation("orvane://console/login"));
+}
+
+TEST(BridgeMessages, TokenIsRequired) {
+  const std::string token = "t0k3n";
+  struct Case {
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {R"({"method":"GetServerBaseURI","args":[],"token":"t0k3n"})", true},
+      {R"({"method":"SetWorkspace","args":[" /w "],"token":"t0k3n"})", true},
+      {R"({"method":"GetServerBaseURI","args":[]})", false},
+      {R"({"method":"GetServerBaseURI","args":[],"token":"t0k3"})", false},
+      {R"({"method":"GetServerBaseURI","args":[],"token":"t0k3nX"})", false},
+      {R"({"method":"GetServerBaseURI","args":[],"token":5})", false},
+      {R"({"method":"GetServerBaseURI","token":"t0k3n","args":{}})", false},
+      {R"({"token":"t0k3n"})", false},
+      {R"(["GetServerBaseURI"])", false},
+      {"not json", false},
+  };
+  for (const auto& c : cases) {
+    orvane::BridgeMessage message;
+    std::string error = rules::readBridgeMessage(c.text, token, message);
+    EXPECT_EQ(error.empty(), c.accepted) << c.text << " -> " << error;
+  }
+  orvane::BridgeMessage message;
+  ASSERT_EQ(rules::readBridgeMessage(R"({"method":"SetWorkspace","args":[" /w "],"token":"t0k3n"})", token, message), "");
+  EXPECT_EQ(message.method, "SetWorkspace");
+  EXPECT_EQ(message.args, nlohmann::json::array({" /w "}));
+  // An empty expected token never matches (no secret, no calls).
+  EXPECT_NE(rules::readBridgeMessage(R"({"method":"GetServerBaseURI","token":""})", "", message), "");
+}
+
+TEST(Downloads, NamesStayInsideTheFolder) {
+  struct Case {
+    const char* suggested;
+    const char* name;
+  } cases[] = {
+      {"report.pdf", "report.pdf"},
+      {"../../etc/passwd", "passwd"},
+      {"..\\..\\boot.ini", "boot.ini"},
+      {"/abs/path/x.txt", "x.txt"},
+      {"..", "download"},
+      {".", "download"},
+      {"", "download"},
+      {".bashrc", "bashrc"},
+      {"a\nb\tc.txt", "abc.txt"},
+      {"dir/", "download"},
+      {"  spaced name.txt  ", "spaced name.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rules::safeDownloadName(c.suggested), c.name) << c.suggested;
+}
+
+TEST(Downloads, UniquePathNeverOverwrites) {
+  std::set<std::string> existing{"/d/a.txt", "/d/a (1).txt", "/d/noext"};
+  auto exists = [&](const std::string& p) { return existing.count(p) > 0; };
+  EXPECT_EQ(rules::uniqueDownloadPath("/d", "b.txt", exists), "/d/b.txt");
+  EXPECT_EQ(rules::uniqueDownloadPath("/d/", "a.txt", exists), "/d/a (2).txt");
+  EXPECT_EQ(rules::uniqueDownloadPath("/d", "noext", exists), "/d/noext (1)");
+  EXPECT_EQ(rules::uniqueDownloadPath("/d", "archive.tar.gz", [](const std::string& p) {
+              return p == "/d/archive.tar.gz";
+            }),
+            "/d/archive.tar (1).gz");
+}
+
+TEST(Token, RandomAndHex) {
+  std::string a = rules::randomToken(), b = rules::randomToken();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
