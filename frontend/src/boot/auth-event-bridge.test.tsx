@@ -1,11 +1,13 @@
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { act, cleanup, render, screen } from "@testing-library/react";
-import { QueryClient } from "@tanstack/react-query";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { createMemoryRouter, RouterProvider } from "react-router";
 import { Toaster } from "sonner";
 import { changeConsoleLanguage } from "@orvane/business/i18n/instance";
 import { consoleQueryKeys } from "@orvane/business/query/console-query-keys";
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
-import { handleAuthEvent, invalidateLanguageDependentQueries } from "./auth-event-bridge";
+import { authService } from "@orvane/business/auth/auth-service";
+import { AuthEventBridge, handleAuthEvent, invalidateLanguageDependentQueries } from "./auth-event-bridge";
 import { registerAuthResetHook } from "./auth-reset-hooks";
 
 const unregister: (() => void)[] = [];
@@ -75,5 +77,37 @@ describe("auth-event bridge", () => {
       "console/admin/skills",
       "sessions/capability-skills",
     ]);
+  });
+});
+
+describe("auth events before the bridge mounts", () => {
+  it("an expiry found while the first page loads is handled once the bridge mounts", async () => {
+    localStorage.setItem("orvane.web.auth", JSON.stringify({ accessToken: "t", expiresAt: 0 }));
+    localStorage.setItem("orvane.web.console_identity", JSON.stringify({ userID: "u7", userName: "u7" }));
+    const cleared: string[] = [];
+    unregister.push(registerAuthResetHook("clear-principal", (id) => cleared.push(id)));
+    authService.expire();
+    expect(cleared).toEqual([]);
+
+    const client = new QueryClient();
+    const router = createMemoryRouter(
+      [
+        {
+          path: "/",
+          Component: () => (
+            <QueryClientProvider client={client}>
+              <AuthEventBridge />
+              <Toaster />
+            </QueryClientProvider>
+          ),
+          children: [{ path: "app", Component: () => null }, { path: "login", Component: () => null }],
+        },
+      ],
+      { initialEntries: ["/app"] },
+    );
+    render(<RouterProvider router={router} />);
+    expect(await screen.findAllByText("Your session has expired. Please sign in again.")).toHaveLength(1);
+    expect(cleared).toEqual(["u7"]);
+    expect(router.state.location.pathname).toBe("/login");
   });
 });

@@ -31,15 +31,29 @@ export function invalidateLanguageDependentQueries(queryClient: QueryClient): vo
   }
 }
 
+// Route loaders run before the first render, so an expiry found by a loader
+// (or a sign-in completed by one) happens before the bridge is mounted. Such
+// events wait here and are handled as soon as it mounts.
+let bridgeMounted = false;
+const eventsBeforeMount: AuthEvent[] = [];
+authService.subscribe((event) => {
+  if (!bridgeMounted) eventsBeforeMount.push(event);
+});
+
 /** Keeps caches, stores and the location in step with the sign-in. Renders nothing. */
 export function AuthEventBridge() {
   const queryClient = useQueryClient();
   const navigate = useNavigate();
 
-  useEffect(() => authService.subscribe((event) => handleAuthEvent(event, queryClient, navigate)), [
-    queryClient,
-    navigate,
-  ]);
+  useEffect(() => {
+    bridgeMounted = true;
+    for (const event of eventsBeforeMount.splice(0)) handleAuthEvent(event, queryClient, navigate);
+    const unsubscribe = authService.subscribe((event) => handleAuthEvent(event, queryClient, navigate));
+    return () => {
+      bridgeMounted = false;
+      unsubscribe();
+    };
+  }, [queryClient, navigate]);
 
   useEffect(() => {
     const onLanguageChange = () => invalidateLanguageDependentQueries(queryClient);
