@@ -4,7 +4,8 @@
 if(NOT IS_DIRECTORY "${ROOT}" OR NOT EXISTS "${ROOT}/index.html" AND NOT ALLOW_NO_INDEX)
   message(FATAL_ERROR
     "Console build output not found at '${ROOT}' (no index.html). Build the console first "
-    "(`make console`), or configure with -DORVANE_CONSOLE_DIST=<dir>.")
+    "(`make console`), or configure with -DORVANE_CONSOLE_DIST=<dir> (host/core/fixture-console is a "
+    "placeholder tree that says the console is not built).")
 endif()
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${ROOT}" "${ROOT}/*")
