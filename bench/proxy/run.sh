@@ -58,9 +58,13 @@ echo "proxy: small JSON GET, wrk -t2 -c$CONNECTIONS -d$DURATION"
 printf '  direct:  %10.0f req/s  p50 %7.3f ms  p99 %7.3f ms\n' "$d_rps" "$d_p50" "$d_p99"
 printf '  proxied: %10.0f req/s  p50 %7.3f ms  p99 %7.3f ms\n' "$p_rps" "$p_p50" "$p_p99"
 awk -v a="$p_rps" -v b="$d_rps" -v x="$p_p99" -v y="$d_p99" 'BEGIN {
-  printf "  throughput ratio %.2f (goal >= 0.80), added p99 %.3f ms (goal <= 1 ms)\n", a/b, x-y }'
+  r = a/b; d = x-y
+  printf "  throughput ratio %.2f (goal >= 0.80: %s), added p99 %.3f ms (goal <= 1 ms: %s)\n",
+    r, (r >= 0.8 ? "met" : "NOT met"), d, (d <= 1 ? "met" : "NOT met") }'
 
-# Memory while forwarding a large download (the body must stream, not pile up).
+# Memory while forwarding a large download (the body must stream, not pile up),
+# and its speed against the same download taken directly.
+direct_secs=$(curl -s -o /dev/null -w '%{time_total}' "$upstream/api/bytes/$DOWNLOAD_BYTES")
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$host_pid/status"; }
 rss_before=$(rss_kb)
 peak=$rss_before
@@ -72,6 +76,9 @@ while kill -0 "$dl_pid" 2>/dev/null; do
 done
 wait "$dl_pid"
 read -r got secs <"$tmp/dl"
-awk -v g="$got" -v s="$secs" -v b="$rss_before" -v p="$peak" -v want="$DOWNLOAD_BYTES" 'BEGIN {
-  printf "proxy: %d MiB download through the host in %.2f s (%.0f MiB/s)%s\n", g/1048576, s, g/1048576/s, (g==want ? "" : " INCOMPLETE")
-  printf "  host RSS %.1f MiB before, peak %.1f MiB: growth %.1f MiB (goal <= 64 MiB)\n", b/1024, p/1024, (p-b)/1024 }'
+awk -v g="$got" -v s="$secs" -v ds="$direct_secs" -v b="$rss_before" -v p="$peak" -v want="$DOWNLOAD_BYTES" 'BEGIN {
+  printf "proxy: %d MiB download through the host in %.2f s (%.0f MiB/s)%s; direct %.2f s (%.0f MiB/s); ratio %.2f\n",
+    g/1048576, s, g/1048576/s, (g==want ? "" : " INCOMPLETE"), ds, want/1048576/ds, ds/s
+  printf "  host RSS %.1f MiB before, peak %.1f MiB: growth %.1f MiB (goal <= 64 MiB: %s)\n",
+    b/1024, p/1024, (p-b)/1024, ((p-b)/1024 <= 64 ? "met" : "NOT met")
+  exit (g == want && (p-b)/1024 <= 64) ? 0 : 1 }'
