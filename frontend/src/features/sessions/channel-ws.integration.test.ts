@@ -168,30 +168,30 @@ it("loses nothing and repeats nothing across a dropped socket", async () => {
   await waitFor(() => syncEnds >= 3, "the final sync");
 
   const serverList: Array<{ id: string }> = (await api(`/api/v1/sessions/${sessionId}/messages?limit=1000`)).list;
-  const ids = history.messages.map((m) => m.id);
+  const ids = history.messages.toArray().map((m) => m.id);
   expect(ids).toEqual(serverList.map((m) => m.id));
   expect(new Set(ids).size).toBe(ids.length);
   const delivered = seenBatches.flat().map((m) => m.id);
   expect(new Set(delivered).size).toBe(delivered.length); // no message was sent twice either
 
-  const user = history.messages.find((m) => m.role === "user");
+  const user = history.messages.toArray().find((m) => m.role === "user");
   expect(user?.client_message_id).toBe(clientMessageId);
-  const toolMessages = history.messages.filter((m) => m.role === "tool");
+  const toolMessages = history.messages.toArray().filter((m) => m.role === "tool");
   expect(toolMessages).toHaveLength(2);
   // The answer that streamed while the socket was down came with the sync, complete.
   const answerId = firstChunk.type === "chat_stream_chunk" ? firstChunk.payload.message_id : "";
-  const answer = history.messages.find((m) => m.id === answerId);
+  const answer = history.messages.toArray().find((m) => m.id === answerId);
   expect(answer?.content.text).toMatch(/^I read docs\/readme\.md/);
   const streamed = events.filter((e) => e.type === "chat_stream_chunk" && e.payload.message_id === answerId);
   const longestStreamed = Math.max(...streamed.map((e) => (e.type === "chat_stream_chunk" ? e.payload.text.length : 0)));
   expect(longestStreamed).toBeLessThan(answer!.content.text.length); // the drop really cut the stream
-  const answerNode = history.nodes.find((n) => n.rawMessage.id === answerId);
+  const answerNode = history.nodes.toArray().find((n) => n.rawMessage.id === answerId);
   expect(answerNode?.kind).toBe("assistant_turn");
   // Live nodes for stored messages are gone; the timeline holds each message once.
   const runtime = store.getState().localTimelineNodesBySession[sessionId] ?? [];
   expect(runtime.filter((n) => ids.includes(n.rawMessage.id))).toEqual([]);
   const timeline = mergeLiveNodes(history, runtime);
-  expect(new Set(timeline.map((n) => n.id)).size).toBe(timeline.length);
+  expect(new Set([...timeline].map((n) => n.id)).size).toBe(timeline.length);
   expect(readSessionMessage(serverList[0])).not.toBeNull();
 
   client.stop();

@@ -1,6 +1,7 @@
 // The session message record as read from the server (REST lists and channel
 // sync frames), the order of message ids, and the small records inside a message.
 import { z } from "zod";
+import { ChunkedList } from "./chunked-list";
 import { bool, int, jsonObject, optionalInt, str } from "./wire-fields";
 
 export const usageRecordSchema = z.object({
@@ -221,16 +222,21 @@ export function lowerBoundById<T>(list: readonly T[], id: string, idOf: (item: T
   return lo;
 }
 
+/** The same search over a chunked list. */
+export function lowerBoundInList<T>(list: ChunkedList<T>, id: string, idOf: (item: T) => string): number {
+  return list.lowerBound((item) => compareMessageIdsStrict(idOf(item), id) < 0);
+}
+
 const messageId = (message: SessionMessage) => message.id;
 
 /** Position of the message with exactly this id, or -1. */
-export function findMessageIndex(messages: readonly SessionMessage[], id: string): number {
-  const at = lowerBoundById(messages, id, messageId);
-  return at < messages.length && messages[at].id === id ? at : -1;
+export function findMessageIndex(messages: ChunkedList<SessionMessage>, id: string): number {
+  const at = lowerBoundInList(messages, id, messageId);
+  return at < messages.length && messages.at(at).id === id ? at : -1;
 }
 
 export interface MessageMergeResult {
-  messages: readonly SessionMessage[];
+  messages: ChunkedList<SessionMessage>;
   /** Positions in `messages` of the messages that were inserted or replaced, ascending. */
   changed: number[];
 }
@@ -238,11 +244,11 @@ export interface MessageMergeResult {
 /**
  * Merges incoming messages into a sorted list: the last incoming message per id
  * wins and replaces a stored one with the same id. Returns the very same list
- * when nothing changed. Comparisons grow with the batch (binary search), not
- * with the stored list.
+ * when nothing changed. The work grows with the batch: binary searches, and
+ * only the chunks around the new messages are copied.
  */
-export function mergeSessionMessagesDetailed(
-  stored: readonly SessionMessage[],
+export function mergeMessageList(
+  stored: ChunkedList<SessionMessage>,
   incoming: readonly SessionMessage[],
 ): MessageMergeResult {
   if (incoming.length === 0) return { messages: stored, changed: [] };
@@ -250,47 +256,39 @@ export function mergeSessionMessagesDetailed(
   for (const message of incoming) lastById.set(message.id, message);
   const batch = [...lastById.values()].sort((a, b) => compareMessageIdsStrict(a.id, b.id));
 
-  // Where each incoming message lands in the stored list, and whether it replaces.
-  const positions: number[] = [];
-  const replaces: boolean[] = [];
-  let anyChange = false;
-  for (const message of batch) {
-    const at = lowerBoundById(stored, message.id, messageId);
-    const same = at < stored.length && stored[at].id === message.id;
-    positions.push(at);
-    replaces.push(same);
-    if (!same || stored[at] !== message) anyChange = true;
-  }
-  if (!anyChange) return { messages: stored, changed: [] };
-
-  const merged: SessionMessage[] = [];
+  // Where each incoming message lands, as edits of the stored list (adjacent ones joined).
+  const edits: Array<{ start: number; end: number; items: SessionMessage[] }> = [];
   const changed: number[] = [];
-  let from = 0;
-  for (let i = 0; i < batch.length; i += 1) {
-    const at = positions[i];
-    if (at > from) {
-      for (let k = from; k < at; k += 1) merged.push(stored[k]);
-      from = at;
-    }
-    if (replaces[i]) {
-      if (stored[at] !== batch[i]) changed.push(merged.length);
-      merged.push(batch[i]);
-      from = at + 1;
+  let inserted = 0;
+  for (const message of batch) {
+    const at = lowerBoundInList(stored, message.id, messageId);
+    const replaces = at < stored.length && stored.at(at).id === message.id;
+    if (!replaces || stored.at(at) !== message) changed.push(at + inserted);
+    if (!replaces) inserted += 1;
+    const end = replaces ? at + 1 : at;
+    const previous = edits[edits.length - 1];
+    if (previous && previous.end === at) {
+      previous.end = end;
+      previous.items.push(message);
     } else {
-      changed.push(merged.length);
-      merged.push(batch[i]);
+      edits.push({ start: at, end, items: [message] });
     }
   }
-  for (let k = from; k < stored.length; k += 1) merged.push(stored[k]);
-  return { messages: merged, changed };
+  if (changed.length === 0) return { messages: stored, changed };
+  let messages = stored;
+  for (let i = edits.length - 1; i >= 0; i -= 1) {
+    messages = messages.replaceRange(edits[i].start, edits[i].end, edits[i].items);
+  }
+  return { messages, changed };
 }
 
-/** The merge of the session's message list; the same list object when nothing changed. */
+/** The merge of a plain message list; the same list object when nothing changed. */
 export function mergeSessionMessages(
   stored: readonly SessionMessage[],
   incoming: readonly SessionMessage[],
 ): readonly SessionMessage[] {
-  return mergeSessionMessagesDetailed(stored, incoming).messages;
+  const { changed, messages } = mergeMessageList(ChunkedList.from(stored), incoming);
+  return changed.length === 0 ? stored : messages.toArray();
 }
 
 /** A cached message page: the list and the server's total. */

@@ -69,7 +69,7 @@ const toolResult = (id: string, callId: string, output = `out ${id}`) =>
     content: [{ type: "tool_result", tool_result: { content: output, tool_call_id: callId } }],
   });
 
-const ids = (nodes: readonly TimelineNode[]) => nodes.map((node) => node.id);
+const ids = (nodes: Iterable<TimelineNode>) => [...nodes].map((node) => node.id);
 
 describe("message ids", () => {
   it.each([
@@ -252,10 +252,10 @@ describe("applying a batch to the history", () => {
   ])("gives the same nodes as a full mapping for %s, reusing untouched nodes", (_, batch) => {
     const timeline = createHistoryTimeline(base, t);
     const next = applyHistoryBatch(timeline, batch, t);
-    const full = mapHistoryNodes(next.messages, [], t);
-    expect(next.nodes).toEqual(full);
+    const full = mapHistoryNodes(next.messages.toArray(), [], t);
+    expect(next.nodes.toArray()).toEqual(full);
     const touched = new Set(batch.map((m) => m.id));
-    const before = new Map(timeline.nodes.map((n) => [n.id, n]));
+    const before = new Map(timeline.nodes.toArray().map((n) => [n.id, n]));
     for (const node of next.nodes) {
       if (!touched.has(node.rawMessage.id) && node.kind !== "tool_message") expect(node).toBe(before.get(node.id));
     }

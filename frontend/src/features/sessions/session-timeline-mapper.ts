@@ -2,11 +2,13 @@
 // node lists ordered by message id, and merges live nodes into the history.
 // Node objects are reused whenever their input did not change, so a view
 // that compares nodes by identity redraws only what changed.
+import { ChunkedList } from "./chunked-list";
 import {
   compareMessageIdsStrict,
   findMessageIndex,
   lowerBoundById,
-  mergeSessionMessagesDetailed,
+  lowerBoundInList,
+  mergeMessageList,
   type SessionMessage,
   type UsageRecord,
 } from "./session-message";
@@ -24,6 +26,10 @@ import {
 } from "./timeline-node";
 
 export * from "./timeline-node";
+export { ChunkedList } from "./chunked-list";
+
+/** A message list read by position: a plain array or a chunked list. */
+type MessageSeq = { readonly length: number; at(index: number): SessionMessage | undefined };
 
 const TOOL_OUTPUT_COLLAPSE_LENGTH = 240;
 const ASSISTANT_DEFAULT_LABEL = "Orvane";
@@ -96,13 +102,13 @@ function isToolCallCarrier(message: SessionMessage): boolean {
  * the position of a user or assistant message.
  */
 function attributeUsage(
-  messages: readonly SessionMessage[],
+  messages: MessageSeq,
   start: number,
   end: number,
 ): Map<SessionMessage, UsageRecord> {
   const attributed = new Map<SessionMessage, UsageRecord>();
   for (let i = start; i < end; i += 1) {
-    const message = messages[i];
+    const message = messages.at(i)!;
     if (roleOf(message) !== "assistant" || !message.usage || !isBlank(message.content.text) || hasRichParts(message))
       continue;
     const callIds = new Set<string>();
@@ -111,8 +117,10 @@ function attributeUsage(
     }
     if (callIds.size === 0) continue;
     let last: SessionMessage | undefined;
-    for (let k = i + 1; k < messages.length && !isBoundary(messages[k]); k += 1) {
-      if (roleOf(messages[k]) === "tool" && callIds.has(messages[k].tool_call_id)) last = messages[k];
+    for (let k = i + 1; k < messages.length; k += 1) {
+      const next = messages.at(k)!;
+      if (isBoundary(next)) break;
+      if (roleOf(next) === "tool" && callIds.has(next.tool_call_id)) last = next;
     }
     if (last) attributed.set(last, message.usage);
   }
@@ -217,7 +225,7 @@ function cacheKeyOf(message: SessionMessage, position: number): string {
 
 /** Maps messages [start, end) onto `out`, reusing cached nodes built from the same message object. */
 function mapRange(
-  messages: readonly SessionMessage[],
+  messages: MessageSeq,
   start: number,
   end: number,
   cached: (key: string) => TimelineNode | undefined,
@@ -226,7 +234,7 @@ function mapRange(
 ): void {
   const usage = attributeUsage(messages, start, end);
   for (let position = start; position < end; position += 1) {
-    const message = messages[position];
+    const message = messages.at(position)!;
     if (isToolCallCarrier(message)) continue;
     const key = cacheKeyOf(message, position);
     const role = roleOf(message);
@@ -278,13 +286,13 @@ export function mapHistoryNodes(
 }
 
 /**
- * A session's stored history with its mapped nodes. Applying a batch touches
- * only the messages around the batch: the cost grows with the batch, not with
- * the history.
+ * A session's stored history with its mapped nodes, both as chunked lists.
+ * Applying a batch touches only the messages around the batch and the chunks
+ * they live in: the cost grows with the batch, not with the history.
  */
 export interface HistoryTimeline {
-  readonly messages: readonly SessionMessage[];
-  readonly nodes: readonly TimelineNode[];
+  readonly messages: ChunkedList<SessionMessage>;
+  readonly nodes: ChunkedList<TimelineNode>;
   readonly total: number;
   /** client message id -> message id of user messages; checked against `messages` before use. */
   readonly userClientIds: Map<string, string>;
@@ -305,8 +313,8 @@ export function createHistoryTimeline(
   const userClientIds = new Map<string, string>();
   registerUserClientIds(userClientIds, messages);
   return {
-    messages,
-    nodes: mapHistoryNodes(messages, [], t),
+    messages: ChunkedList.from(messages),
+    nodes: ChunkedList.from(mapHistoryNodes(messages, [], t)),
     total: Math.max(total, messages.length),
     userClientIds,
   };
@@ -318,20 +326,20 @@ export function historyHasUserClientId(timeline: HistoryTimeline, clientMessageI
   if (id === undefined) return false;
   const at = findMessageIndex(timeline.messages, id);
   if (at < 0) return false;
-  const message = timeline.messages[at];
+  const message = timeline.messages.at(at);
   return roleOf(message) === "user" && message.client_message_id?.trim() === clientMessageId.trim();
 }
 
-function boundaryAtOrBefore(messages: readonly SessionMessage[], position: number): number {
+function boundaryAtOrBefore(messages: MessageSeq, position: number): number {
   for (let i = Math.min(position, messages.length - 1); i > 0; i -= 1) {
-    if (isBoundary(messages[i])) return i;
+    if (isBoundary(messages.at(i)!)) return i;
   }
   return 0;
 }
 
-function boundaryAfter(messages: readonly SessionMessage[], position: number): number {
+function boundaryAfter(messages: MessageSeq, position: number): number {
   for (let i = position + 1; i < messages.length; i += 1) {
-    if (isBoundary(messages[i])) return i;
+    if (isBoundary(messages.at(i)!)) return i;
   }
   return messages.length;
 }
@@ -343,15 +351,16 @@ export function applyHistoryBatch(
   t: Translate,
   incomingTotal = 0,
 ): HistoryTimeline {
-  const { messages, changed } = mergeSessionMessagesDetailed(timeline.messages, incoming);
+  const { messages, changed } = mergeMessageList(timeline.messages, incoming);
   const total = Math.max(timeline.total, incomingTotal, messages.length);
   if (messages === timeline.messages) {
     return total === timeline.total ? timeline : { ...timeline, total };
   }
   registerUserClientIds(timeline.userClientIds, incoming);
   // Messages without an id are keyed by position; any change may shift them.
-  if (incoming.some((message) => message.id === "") || (messages.length > 0 && messages[0].id === "")) {
-    return { ...timeline, messages, nodes: mapHistoryNodes(messages, timeline.nodes, t), total };
+  if (incoming.some((message) => message.id === "") || (messages.length > 0 && messages.at(0).id === "")) {
+    const nodes = mapHistoryNodes(messages.toArray(), timeline.nodes.toArray(), t);
+    return { ...timeline, messages, nodes: ChunkedList.from(nodes), total };
   }
 
   // Stretches of messages whose nodes may change: each changed message with the
@@ -365,20 +374,22 @@ export function applyHistoryBatch(
     else ranges.push([start, end]);
   }
 
+  // The old nodes of each stretch, found by id, are replaced by its new nodes
+  // (last stretch first, so earlier positions stay valid).
   const old = timeline.nodes;
-  const nodes: TimelineNode[] = [];
-  let copied = 0;
-  for (const [start, end] of ranges) {
-    const lo = lowerBoundById(old, messages[start].id, nodeOrderId);
-    let hi = lowerBoundById(old, messages[end - 1].id, nodeOrderId);
-    if (hi < old.length && nodeOrderId(old[hi]) === messages[end - 1].id) hi += 1;
-    for (let k = copied; k < lo; k += 1) nodes.push(old[k]);
+  const edits = ranges.map(([start, end]) => {
+    const lo = lowerBoundInList(old, messages.at(start).id, nodeOrderId);
+    const lastId = messages.at(end - 1).id;
+    let hi = lowerBoundInList(old, lastId, nodeOrderId);
+    if (hi < old.length && nodeOrderId(old.at(hi)) === lastId) hi += 1;
     const cache = new Map<string, TimelineNode>();
-    for (let k = lo; k < hi; k += 1) cache.set(nodeOrderId(old[k]), old[k]);
-    mapRange(messages, start, end, (key) => cache.get(key), t, nodes);
-    copied = Math.max(copied, hi);
-  }
-  for (let k = copied; k < old.length; k += 1) nodes.push(old[k]);
+    for (let k = lo; k < hi; k += 1) cache.set(nodeOrderId(old.at(k)), old.at(k));
+    const mapped: TimelineNode[] = [];
+    mapRange(messages, start, end, (key) => cache.get(key), t, mapped);
+    return { lo, hi, mapped };
+  });
+  let nodes = old;
+  for (let i = edits.length - 1; i >= 0; i -= 1) nodes = nodes.replaceRange(edits[i].lo, edits[i].hi, edits[i].mapped);
   return { messages, nodes, total, userClientIds: timeline.userClientIds };
 }
 
@@ -736,31 +747,49 @@ export function clearEmptyRuntimeAssistantTurns(list: readonly TimelineNode[]): 
 
 /* ------------------------------------------------------------ merged view */
 
+const HIDDEN_ID_PREFIXES = ["user:", "assistant:", "tool:"];
+
 /**
  * The history nodes with the live nodes the history does not hold yet, in id
- * order, without the nodes the user hid. Returns the history list itself when
- * there is nothing to add or hide.
+ * order, without the nodes the user hid. Returns the history's node list
+ * itself when there is nothing to add or hide.
  */
 export function mergeLiveNodes(
   history: HistoryTimeline,
   runtimeNodes: readonly TimelineNode[],
   hiddenNodeIds: readonly string[] = [],
-): readonly TimelineNode[] {
-  let merged: TimelineNode[] | null = null;
-  let list: readonly TimelineNode[] = history.nodes;
+): ChunkedList<TimelineNode> {
+  let list = history.nodes;
   for (const node of runtimeNodes) {
     const id = nodeOrderId(node);
-    const at = lowerBoundById(list, id, nodeOrderId);
-    if (at < list.length && nodeOrderId(list[at]) === id) continue;
+    const at = lowerBoundInList(list, id, nodeOrderId);
+    if (at < list.length && nodeOrderId(list.at(at)) === id) continue;
     const clientId = node.kind === "user_message" ? node.rawMessage.client_message_id?.trim() : "";
     if (clientId && historyHasUserClientId(history, clientId)) continue;
-    merged ??= list.slice();
-    merged.splice(at, 0, node);
-    list = merged;
+    list = list.replaceRange(at, at, [node]);
   }
-  if (hiddenNodeIds.length === 0) return list;
-  const hidden = new Set(hiddenNodeIds);
-  return filterNodes(list, (node) => hidden.has(node.id));
+  const others: string[] = [];
+  for (const hiddenId of hiddenNodeIds) {
+    // Ids of history nodes name their message: find the node by it.
+    const prefix = HIDDEN_ID_PREFIXES.find((p) => hiddenId.startsWith(p));
+    if (!prefix) {
+      others.push(hiddenId);
+      continue;
+    }
+    const at = lowerBoundInList(list, hiddenId.slice(prefix.length), nodeOrderId);
+    let found = false;
+    for (let k = at; k < list.length && nodeOrderId(list.at(k)) === hiddenId.slice(prefix.length); k += 1) {
+      if (list.at(k).id === hiddenId) {
+        list = list.replaceRange(k, k + 1, []);
+        found = true;
+        break;
+      }
+    }
+    if (!found) others.push(hiddenId);
+  }
+  if (others.length === 0) return list;
+  const hidden = new Set(others);
+  return list.filter((node) => !hidden.has(node.id));
 }
 
 /** Whether a runtime status counts as the agent running. */
@@ -768,21 +797,24 @@ export function isRunningStatus(status: string): boolean {
   return status === "running" || status === "guidance_queued";
 }
 
-/** The list to render: tool messages left out unless shown, with a thinking turn while hidden tools run. */
-export function visibleNodes(
-  nodes: readonly TimelineNode[],
-  showToolMessages: boolean,
-  sessionId: string,
-  running: boolean,
-  t: Translate,
-): readonly TimelineNode[] {
-  if (showToolMessages) return nodes;
-  let hiddenRunningTool = false;
+interface ChunkSummary {
+  withoutTools: readonly TimelineNode[];
+  runningTool: boolean;
+  answerInProgress: boolean;
+}
+
+// Per chunk of nodes (chunks are immutable), what hiding tool messages leaves.
+const chunkSummaries = new WeakMap<readonly TimelineNode[], ChunkSummary>();
+
+function summarise(chunk: readonly TimelineNode[]): ChunkSummary {
+  let summary = chunkSummaries.get(chunk);
+  if (summary) return summary;
+  let runningTool = false;
   let answerInProgress = false;
-  const visible: TimelineNode[] = [];
-  for (const node of nodes) {
+  const kept: TimelineNode[] = [];
+  for (const node of chunk) {
     if (node.kind === "tool_message") {
-      if (node.status === "running") hiddenRunningTool = true;
+      if (node.status === "running") runningTool = true;
       continue;
     }
     if (
@@ -793,32 +825,56 @@ export function visibleNodes(
     ) {
       answerInProgress = true;
     }
-    visible.push(node);
+    kept.push(node);
   }
-  if (running && hiddenRunningTool && !answerInProgress) {
-    const now = Date.now();
-    const id = `runtime:hidden-tools-thinking:${sessionId}`;
-    visible.push({
-      kind: "assistant_turn",
-      id,
-      label: ASSISTANT_DEFAULT_LABEL,
-      blocks: [
-        {
-          kind: "thinking",
-          id: `${id}:thinking`,
-          title: t("sessions.message.thinkingTitle"),
-          body: "",
-          status: "streaming",
-          defaultCollapsed: false,
-        },
-      ],
-      runtimeStatus: "streaming",
-      metaLabel: withTime(t("sessions.message.message"), now),
-      rawMessage: madeUpMessage(id, sessionId, "assistant", ASSISTANT_DEFAULT_LABEL, "", now),
-      source: "runtime",
-    });
+  summary = { withoutTools: kept.length === chunk.length ? chunk : kept, runningTool, answerInProgress };
+  chunkSummaries.set(chunk, summary);
+  return summary;
+}
+
+const withoutToolsMemo = new WeakMap<readonly TimelineNode[], readonly TimelineNode[]>();
+
+/** The list to render: tool messages left out unless shown, with a thinking turn while hidden tools run. */
+export function visibleNodes(
+  nodes: ChunkedList<TimelineNode>,
+  showToolMessages: boolean,
+  sessionId: string,
+  running: boolean,
+  t: Translate,
+): ChunkedList<TimelineNode> {
+  if (showToolMessages) return nodes;
+  let hiddenRunningTool = false;
+  let answerInProgress = false;
+  for (const chunk of nodes.chunks) {
+    const summary = summarise(chunk);
+    hiddenRunningTool ||= summary.runningTool;
+    answerInProgress ||= summary.answerInProgress;
+    withoutToolsMemo.set(chunk, summary.withoutTools);
   }
-  return visible;
+  const visible = nodes.filter((node) => node.kind !== "tool_message", withoutToolsMemo);
+  if (!running || !hiddenRunningTool || answerInProgress) return visible;
+  const now = Date.now();
+  const id = `runtime:hidden-tools-thinking:${sessionId}`;
+  const thinking: AssistantTurnNode = {
+    kind: "assistant_turn",
+    id,
+    label: ASSISTANT_DEFAULT_LABEL,
+    blocks: [
+      {
+        kind: "thinking",
+        id: `${id}:thinking`,
+        title: t("sessions.message.thinkingTitle"),
+        body: "",
+        status: "streaming",
+        defaultCollapsed: false,
+      },
+    ],
+    runtimeStatus: "streaming",
+    metaLabel: withTime(t("sessions.message.message"), now),
+    rawMessage: madeUpMessage(id, sessionId, "assistant", ASSISTANT_DEFAULT_LABEL, "", now),
+    source: "runtime",
+  };
+  return visible.replaceRange(visible.length, visible.length, [thinking]);
 }
 
 export function compareNodes(a: TimelineNode, b: TimelineNode): number {
