@@ -18,8 +18,11 @@ function deepestHandleAdminOnly(matches: ReturnType<typeof useMatches>): boolean
   return handle?.adminOnly === true;
 }
 
-/** Everything a signed-in user sees around the pages of /app. */
-export function AppFrame() {
+/**
+ * Everything a signed-in user sees around the pages of /app. `replacement`
+ * takes the place of the matched page (the error view of /app).
+ */
+export function AppFrame({ replacement }: { replacement?: ReactNode }) {
   const { t } = useConsoleLocale();
   const location = useLocation();
   const navigate = useNavigate();
@@ -78,7 +81,7 @@ export function AppFrame() {
     );
   }
 
-  let content: ReactNode = <Outlet />;
+  let content: ReactNode = replacement ?? <Outlet />;
   if (me?.setupRequired && known && !identity.isAdmin) {
     content = (
       <EmptyState

@@ -1,9 +1,9 @@
 import { isRouteErrorResponse, useRouteError } from "react-router";
+import { AppFrame } from "./app-frame";
 import { useOptionalConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 
-/** Replaces the content when a page under /app fails to load or render. */
-export function FrameErrorView() {
-  const error = useRouteError();
+/** The card shown in place of a page under /app that failed to load or render. */
+export function FrameErrorCard({ error }: { error: unknown }) {
   const { t } = useOptionalConsoleLocale();
   let title = t("root.pageLoadFailed");
   let description = t("root.refreshPageRetry");
@@ -24,4 +24,9 @@ export function FrameErrorView() {
       </div>
     </div>
   );
+}
+
+/** Error view of /app: the frame stays, the error card replaces its content. */
+export function FrameErrorView() {
+  return <AppFrame replacement={<FrameErrorCard error={useRouteError()} />} />;
 }
