@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DORVANE_WERROR=ON
 endif
 
-.PHONY: all setup console host build test test-host test-console test-devserver test-e2e test-window run bench clean
+.PHONY: all setup console host build test test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e run bench clean
 
 all: build
 
@@ -24,7 +24,7 @@ host: setup
 build: console host
 
 test: build
-	$(MAKE) test-host test-console test-devserver test-e2e test-window
+	$(MAKE) test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -37,6 +37,14 @@ test-devserver:
 
 test-e2e:
 	bash scripts/test-e2e.sh
+
+# Self-update: libFuzzer targets for a short while (FUZZ_SECONDS), and the
+# real-window update from one build to the next.
+test-fuzz:
+	bash scripts/test-fuzz.sh
+
+test-update-e2e:
+	bash scripts/test-update-e2e.sh
 
 test-window:
 	bash scripts/test-window.sh

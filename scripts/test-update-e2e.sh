@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The self-update end to end in a real window under Xvfb:
+#  1. builds the client as 0.0.3 and as 0.0.2 (one build folder, reconfigured:
+#     only the product settings change between the two), the 0.0.2 build with
+#     its public download base on a loopback port;
+#  2. publishes 0.0.3 with tools/release/make-release.mjs and serves the folder;
+#  3. installs the 0.0.2 build in a temporary folder and lets the test start it,
+#     start the update through the page bridge, and check the swap.
+# Build folder: ORVANE_UPDATE_E2E_BUILD (default build-update-e2e).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${ORVANE_UPDATE_E2E_BUILD:-build-update-e2e}
+old_version=0.0.2
+new_version=0.0.3
+work=$(mktemp -d /tmp/orvane-update-e2e-XXXXXX)
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+base="http://127.0.0.1:$port/releases"
+
+build_version() {
+  cmake -S . -B "$build" -G Ninja -DORVANE_CLIENT_VERSION="$1" -DORVANE_PUBLIC_DOWNLOAD_BASE="$base" \
+    ${CMAKE_FLAGS:-} >/dev/null
+  cmake --build "$build" -j "${JOBS:-2}" --target orvane-client
+  mkdir -p "$2"
+  cp "$build/host/cmd/orvane-client" "$2/orvane-client"
+}
+build_version "$new_version" "$work/new"
+build_version "$old_version" "$work/install"
+
+node tools/release/make-release.mjs --client "$work/new/orvane-client" --out "$work/site/releases" \
+  --version "$new_version"
+
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 50); do
+  curl -fsS "$base/versions.json" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+# The clients keep their data and the update its temporary folder inside $work.
+mkdir -p "$work/tmp" "$work/data" "$work/cache"
+export TMPDIR="$work/tmp" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export ORVANE_UPDATE_INSTALLED="$work/install/orvane-client" ORVANE_UPDATE_NEW_BUILD="$work/new/orvane-client"
+export ORVANE_UPDATE_OLD_VERSION="$old_version" ORVANE_UPDATE_NEW_VERSION="$new_version"
+xvfb-run -a -s "-screen 0 1400x1000x24" npx tsx --test --test-concurrency=1 e2e/update/client-update.test.ts
