@@ -45,6 +45,7 @@ function createInstance(lng: ConsoleLocale): I18nInstance {
     // An empty text counts as missing, so the fallback language fills it.
     returnEmptyString: false,
     returnNull: false,
+    showSupportNotice: false,
   });
   return created;
 }
