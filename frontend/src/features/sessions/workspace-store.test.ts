@@ -1,6 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { ApprovalRequest, ChatToolCallEvent, GuidanceItem } from "./channel-protocol";
-import { chatNoticeMessage, formatNoticeNumber, noticeStream } from "./status-notices";
+import enUS from "@orvane/business/i18n/dictionaries/en-US";
+import zhCN from "@orvane/business/i18n/dictionaries/zh-CN";
+import { NOTICE_CODES } from "./channel-protocol";
+import { channelErrorMessage, chatNoticeMessage, formatNoticeNumber, noticeStream } from "./status-notices";
 import { createSessionRuntimeStore, reconcileQueuedGuidance, type SessionRuntimeState } from "./workspace-store";
 
 const t = (key: string, options?: Record<string, unknown>) => (options ? `${key} ${JSON.stringify(options)}` : key);
@@ -272,5 +275,35 @@ describe("queued guidance", () => {
   ])("%s", (_, serverItems, current, syncing, answered, expected) => {
     const result = reconcileQueuedGuidance(serverItems, current, { syncing, inHistory: (id) => answered.includes(id) });
     expect(result.map((item) => item.id)).toEqual(expected);
+  });
+});
+
+describe("notice and error texts in the dictionaries", () => {
+  const lookup = (dictionary: object) => (key: string, options?: Record<string, unknown>) => {
+    const text = key.split(".").reduce<unknown>((node, part) => (node as Record<string, unknown>)?.[part], dictionary);
+    if (typeof text !== "string") return `MISSING ${key}`;
+    return text.replace(/\{\{(\w+)\}\}/g, (_, name: string) => String(options?.[name]));
+  };
+
+  it.each([
+    ["en-US", enUS],
+    ["zh-CN", zhCN],
+  ])("has a text for every notice code, outcome and error code in %s", (locale, dictionary) => {
+    const tr = lookup(dictionary);
+    const texts = [
+      ...NOTICE_CODES.map((code) => chatNoticeMessage(code, {}, tr, locale)),
+      ...NOTICE_CODES.map((code) =>
+        chatNoticeMessage(code, { prompt_tokens: 1, max_context_tokens: 2, model_name: "m", tool_call_count: 1, tool_name: "x", retry_after_seconds: 1 }, tr, locale),
+      ),
+      ...["deleted", "history_cleared", "context_compressed", "context_compression_not_needed", "context_compression_in_progress", "context_compression_blocked"].map(
+        (outcome) => chatNoticeMessage("session_command_completed", { command_outcome: outcome }, tr, locale),
+      ),
+      ...["AUTH_FAILED", "UNSUPPORTED", "INVALID_CHAT_MESSAGE", "INVALID_SHORTCUT_INSTRUCTION", "SESSION_COMMAND_FAILED", "SESSION_NOT_FOUND", "BRAIN_HANDLE_FAILED", "INVALID_PENDING_REPLY", "INVALID_DELETE_GUIDANCE", "DELETE_GUIDANCE_FAILED", "INVALID_CHAT_INTERRUPT", "CONTEXT_NOT_FOUND", "INVALID_SESSION_SYNC_REQUEST", "SESSION_SYNC_FAILED", "CREATOR_SESSION_CLOSED", "protocol_version_mismatch"].map(
+        (code) => channelErrorMessage(code, "", tr),
+      ),
+    ];
+    expect(texts.filter((text) => text.startsWith("MISSING"))).toEqual([]);
+    expect(channelErrorMessage("BRAIN_HANDLE_FAILED", "model down", tr)).toBe("model down");
+    expect(channelErrorMessage("SESSION_NOT_FOUND", "server text", tr)).not.toBe("server text");
   });
 });
