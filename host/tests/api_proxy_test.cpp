@@ -282,6 +282,17 @@ TEST(ProxyForwarding, RequestInFlightKeepsItsTargetWhenBaseChanges) {
   EXPECT_EQ(held.body, "held reply");
 }
 
+TEST(ProxyForwarding, LoopbackServersBypassTheEnvironmentProxy) {
+  test::Upstream up;
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+  std::string dead = "http://127.0.0.2:" + std::to_string(test::closedPort());
+  ::setenv("http_proxy", dead.c_str(), 1);
+  auto out = get(proxy, "/api/v1/echo");
+  ::unsetenv("http_proxy");
+  EXPECT_EQ(out.status, 200) << out.body;
+}
+
 TEST(ProxyForwarding, ManyThreadsAtOnceReuseConnections) {
   test::Upstream up;
   DesktopAPIProxy proxy;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <array>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -129,6 +130,23 @@ std::string removeDotSegments(std::string_view path) {
   for (const auto& s : segs) out += "/" + s;
   if (out.empty() || trailingSlash) out += "/";
   return out;
+}
+
+// Proxy settings come from the environment (http_proxy, https_proxy,
+// no_proxy) as usual, except that loopback servers are always reached directly.
+const std::string& noProxyList() {
+  static const std::string list = [] {
+    std::string l = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+      if (const char* v = std::getenv(name); v && *v) {
+        l += ",";
+        l += v;
+        break;
+      }
+    }
+    return l;
+  }();
+  return list;
 }
 
 std::string joinPath(const std::string& a, const std::string& b) {
@@ -359,6 +377,7 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
   curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_NOPROXY, noProxyList().c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
