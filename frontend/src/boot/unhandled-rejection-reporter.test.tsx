@@ -21,13 +21,16 @@ describe("unhandled-rejection reporter", () => {
       </>,
     );
     const refused = new ConsoleApiError("skill name already used", { kind: "business", status: 409 });
+    const unavailable = new ConsoleApiError("service unavailable", { kind: "business", status: 503 });
     act(() => {
       reportErrorLater(refused, showErrorToast);
       reject(refused);
+      reject(unavailable);
       reject(new ConsoleApiError("signed out", { kind: "authentication", status: 401 }));
       reject(new Error("local validation"));
     });
     expect(await screen.findAllByText("skill name already used")).toHaveLength(1);
+    expect(await screen.findAllByText("service unavailable")).toHaveLength(1);
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(screen.queryByText("signed out")).toBeNull();
     expect(screen.queryByText("local validation")).toBeNull();
