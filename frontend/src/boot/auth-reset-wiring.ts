@@ -1,17 +1,12 @@
 // Registers, at start, the work other parts of the console need done on
 // auth events. Keep the imports here light: this module is in the first
-// chunk. Add one line per owner.
+// chunk. Add one line per owner. (The channel client and the session runtime
+// store register their own hooks when they are first loaded.)
 import { registerAuthResetHook } from "./auth-reset-hooks";
 import { resolveChannelSocketURL } from "../desktop-runtime/desktop-runtime";
-import {
-  clearStoredSessionState,
-  getChannelClient,
-  setChannelURLResolver,
-} from "@/features/sessions/channel-ws.client";
-import { sessionRuntimeStore } from "@/features/sessions/workspace-store";
+import { setChannelURLResolver } from "@/features/sessions/channel-url";
+import { clearStoredSessionState } from "@/features/sessions/session-storage";
 
-registerAuthResetHook("stop-channel", () => getChannelClient().stop());
-registerAuthResetHook("reset-stores", () => sessionRuntimeStore.reset());
 registerAuthResetHook("clear-principal", (principalID) => clearStoredSessionState(principalID));
 
 // The channel socket goes straight to the configured server, not to the page's origin.

@@ -16,6 +16,8 @@ import {
   type ChannelEvent,
 } from "./channel-protocol";
 import type { Translate } from "./timeline-node";
+import { getChannelURLResolver, type ChannelURLResolver } from "./channel-url";
+import { registerAuthResetHook } from "@/boot/auth-reset-hooks";
 
 export const RECONNECT_DELAY_MS = 1500;
 export const AUTH_DEADLINE_MS = 8000;
@@ -40,7 +42,7 @@ export interface ChannelAuth {
 }
 
 export type ChannelListener = (event: ChannelEvent) => void;
-export type ChannelURLResolver = () => Promise<string | null | undefined>;
+export type { ChannelURLResolver };
 
 export type ChannelErrorKey =
   | "channel.unavailable"
@@ -448,75 +450,32 @@ class FrameReader {
 
 /* ------------------------------------------------------------ the page's client */
 
-let urlResolver: ChannelURLResolver | null = null;
 let pageClient: ChannelClient | null = null;
 
-/** Installs the channel address source (once, at boot). */
-export function setChannelURLResolver(resolver: ChannelURLResolver | null): void {
-  urlResolver = resolver;
-}
+export { setChannelURLResolver } from "./channel-url";
 
 /** The page's single channel client, created on first use. */
 export function getChannelClient(): ChannelClient {
   pageClient ??= new ChannelClient({
     auth: authService,
     translate: (key, options) => consoleTranslate(key, options),
-    urlResolver: () => urlResolver,
+    urlResolver: getChannelURLResolver,
   });
   return pageClient;
 }
 
+// Every change of sign-in state stops the channel (a client that was never made has nothing to stop).
+registerAuthResetHook("stop-channel", () => pageClient?.stop());
+
 /* ------------------------------------------------- stored session state */
 
-const SNAPSHOT_KEY_PREFIX = "orvane.web.sessions_snapshot.v2.";
-const DISMISSED_ATTACHMENT_KEY_PREFIX = "orvane.web.sessions.dismissed_attachment_status.v1.";
-const LEGACY_SNAPSHOT_KEY = "orvane.web.sessions_snapshot";
-const LEGACY_DISMISSED_ATTACHMENT_KEY = "orvane.web.sessions.dismissed_attachment_status";
-export const SHOW_TOOL_MESSAGES_KEY = "orvane.web.sessions.show_tool_messages";
-
-export function sessionsSnapshotKey(principalID: string): string {
-  return SNAPSHOT_KEY_PREFIX + encodeURIComponent(principalID);
-}
-
-export function dismissedAttachmentStatusKey(principalID: string): string {
-  return DISMISSED_ATTACHMENT_KEY_PREFIX + encodeURIComponent(principalID);
-}
-
-function pageStorage(): Storage | null {
-  try {
-    return typeof localStorage === "undefined" ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
-/** Removes the user's stored session state (not the tool-message switch), and the older unsuffixed keys. */
-export function clearStoredSessionState(principalID: string, storage: Storage | null = pageStorage()): void {
-  if (!storage) return;
-  const keys = [LEGACY_SNAPSHOT_KEY, LEGACY_DISMISSED_ATTACHMENT_KEY];
-  if (principalID) keys.push(sessionsSnapshotKey(principalID), dismissedAttachmentStatusKey(principalID));
-  for (const key of keys) {
-    try {
-      storage.removeItem(key);
-    } catch {
-      // a blocked storage keeps nothing to clear
-    }
-  }
-}
-
-/** The global "show tool calls" switch: on only when stored as "1". */
-export function readShowToolMessages(storage: Storage | null = pageStorage()): boolean {
-  try {
-    return storage?.getItem(SHOW_TOOL_MESSAGES_KEY) === "1";
-  } catch {
-    return false;
-  }
-}
-
-export function writeShowToolMessages(show: boolean, storage: Storage | null = pageStorage()): void {
-  try {
-    storage?.setItem(SHOW_TOOL_MESSAGES_KEY, show ? "1" : "0");
-  } catch {
-    // a full or blocked storage only loses the switch
-  }
-}
+// Kept in small modules of their own so that the console's first chunk can
+// use them at start without loading the client.
+export {
+  clearStoredSessionState,
+  dismissedAttachmentStatusKey,
+  readShowToolMessages,
+  sessionsSnapshotKey,
+  SHOW_TOOL_MESSAGES_KEY,
+  writeShowToolMessages,
+} from "./session-storage";

@@ -4,7 +4,8 @@ import enUS from "@orvane/business/i18n/dictionaries/en-US";
 import zhCN from "@orvane/business/i18n/dictionaries/zh-CN";
 import { NOTICE_CODES } from "./channel-protocol";
 import { channelErrorMessage, chatNoticeMessage, formatNoticeNumber, noticeStream } from "./status-notices";
-import { createSessionRuntimeStore, reconcileQueuedGuidance, type SessionRuntimeState } from "./workspace-store";
+import { runAuthResetStage } from "@/boot/auth-reset-hooks";
+import { createSessionRuntimeStore, reconcileQueuedGuidance, sessionRuntimeStore, type SessionRuntimeState } from "./workspace-store";
 
 const t = (key: string, options?: Record<string, unknown>) => (options ? `${key} ${JSON.stringify(options)}` : key);
 
@@ -305,5 +306,13 @@ describe("notice and error texts in the dictionaries", () => {
     expect(texts.filter((text) => text.startsWith("MISSING"))).toEqual([]);
     expect(channelErrorMessage("BRAIN_HANDLE_FAILED", "model down", tr)).toBe("model down");
     expect(channelErrorMessage("SESSION_NOT_FOUND", "server text", tr)).not.toBe("server text");
+  });
+});
+
+describe("the page's store", () => {
+  it("is emptied by the auth-event bridge's store reset", () => {
+    sessionRuntimeStore.setRuntimeStatus("s1", "running");
+    runAuthResetStage("reset-stores", "u1");
+    expect(sessionRuntimeStore.getState().runtimeStatusBySession).toEqual({});
   });
 });

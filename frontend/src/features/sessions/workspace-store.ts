@@ -4,6 +4,7 @@
 // Every operation returns the previous objects when nothing changes, so a
 // view selecting one slice redraws only when that slice changes.
 import { t as consoleTranslate } from "@orvane/business/i18n/instance";
+import { registerAuthResetHook } from "@/boot/auth-reset-hooks";
 import type { ApprovalRequest, ChatToolCallEvent, GuidanceItem, NoticeCode, NoticeData, PendingRequest } from "./channel-protocol";
 import {
   clearEmptyRuntimeAssistantTurns,
@@ -501,5 +502,6 @@ export function createSessionRuntimeStore(options: SessionRuntimeStoreOptions = 
 
 export type SessionRuntimeStore = ReturnType<typeof createSessionRuntimeStore>;
 
-/** The page's store. The auth-event bridge resets it on every sign-in change. */
+/** The page's store, emptied on every change of sign-in state. */
 export const sessionRuntimeStore: SessionRuntimeStore = createSessionRuntimeStore();
+registerAuthResetHook("reset-stores", () => sessionRuntimeStore.reset());
