@@ -2,7 +2,7 @@
 // sign-in destination, the interface language, and expiry while signed in.
 import assert from "node:assert/strict";
 import { after } from "node:test";
-import { benchTest, closeBrowser, DEMO_PASSWORD, DEMO_USER, presetSignIn, type Bench } from "../fixtures/bench.ts";
+import { benchTest, closeBrowser, DEMO_PASSWORD, DEMO_USER, presetServerAddress, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
 
 after(closeBrowser);
@@ -79,6 +79,24 @@ benchTest("an unreachable or failing server shows its message at the form", asyn
   }
   assert.equal(await page.evaluate(() => localStorage.getItem("orvane.web.auth")), null);
   assert.equal(new URL(page.url()).pathname, "/login");
+});
+
+benchTest("single sign-on comes back to the console and continues to the destination", async (bench) => {
+  const { page } = bench;
+  await presetServerAddress(bench);
+  await openConsole(page, bench.consoleURL, "/login");
+  await navigateInPage(page, `/login?destination=${encodeURIComponent("/app/secrets")}`);
+  // The directory provider offers an account source; the redirect provider a button.
+  assert.deepEqual(await page.locator("#loginProvider option").allInnerTexts(), ["本地账号", "Corporate directory"]);
+  await page.getByRole("button", { name: "Company single sign-on" }).click();
+  // The provider's own sign-in page (served by the dev server).
+  await page.locator("input[type=password]").waitFor();
+  await page.fill("input[name=username], input[name=user_name]", DEMO_USER);
+  await page.fill("input[type=password]", DEMO_PASSWORD);
+  await page.click("button[type=submit], input[type=submit]");
+  await page.waitForURL((url) => url.pathname === "/app/secrets");
+  assert.equal(new URL(page.url()).hash, "", "the sign-in result does not stay in the address");
+  assert.equal(await page.locator("nav a[aria-current=page]").innerText(), "密钥");
 });
 
 benchTest("signed in with a configured server, /login goes straight to the destination", async (bench) => {

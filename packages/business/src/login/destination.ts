@@ -25,3 +25,18 @@ export function loginPath(raw: string | null | undefined): string {
   if (destination === DEFAULT_DESTINATION) return "/login";
   return `/login?${new URLSearchParams({ destination }).toString()}`;
 }
+
+/**
+ * Where a single sign-on sends the window back. The host answers a document
+ * request only for "/", so the return goes there with the login page's query,
+ * and the entry route hands the result on to the login page.
+ */
+export function singleSignOnReturnPath(raw: string | null | undefined): string {
+  return `/${loginPath(raw).slice("/login".length)}`;
+}
+
+/** The login address that finishes a single sign-on whose result is in `hash`, or null. */
+export function singleSignOnCompletionPath(search: string, hash: string): string | null {
+  if (!new URLSearchParams(hash.replace(/^#/, "")).has("enterprise_auth")) return null;
+  return `/login${search}${hash}`;
+}
