@@ -63,13 +63,31 @@ std::string readArray(const json& obj, const char* key, std::vector<T>& out, F e
   return {};
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// Length of the white-space character (ASCII or Unicode, UTF-8 encoded) at
+// the start of `s`, or 0.
+size_t leadingSpace(std::string_view s) {
+  if (s.empty()) return 0;
+  unsigned char c = static_cast<unsigned char>(s[0]);
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+  static constexpr std::string_view wide[] = {
+      "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+      "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
+  for (auto w : wide)
+    if (s.substr(0, w.size()) == w) return w.size();
+  return 0;
+}
+
+size_t trailingSpace(std::string_view s) {
+  for (size_t n = 1; n <= 3 && n <= s.size(); ++n)
+    if (leadingSpace(s.substr(s.size() - n)) == n) return n;
+  return 0;
+}
 
 }  // namespace
 
 std::string trimSpace(std::string_view s) {
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  while (size_t n = leadingSpace(s)) s.remove_prefix(n);
+  while (size_t n = trailingSpace(s)) s.remove_suffix(n);
   return std::string(s);
 }
 

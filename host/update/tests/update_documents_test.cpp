@@ -40,6 +40,7 @@ TEST(SelectClientReleaseArtifact, ChecksNameAndChecksum) {
   } cases[] = {
       {"orvane-client.zip", hex, ""},
       {"  orvane-client.zip \t", " " + std::string(64, 'A') + " ", ""},  // trimmed, lower-cased
+      {"\u3000orvane-client.zip\u00a0", std::string(64, 'a') + "\u2009", ""},  // Unicode white space too
       {"dir/orvane-client.zip", hex, "Client 发布制品字段非法"},
       {"dir\\orvane-client.zip", hex, "Client 发布制品字段非法"},
       {"orvane-client.zip/", hex, "Client 发布制品字段非法"},
