@@ -87,6 +87,7 @@ benchTest("single sign-on comes back to the console and continues to the destina
   await openConsole(page, bench.consoleURL, "/login");
   await navigateInPage(page, `/login?destination=${encodeURIComponent("/app/secrets")}`);
   // The directory provider offers an account source; the redirect provider a button.
+  await page.locator("#loginProvider option[value=corp-ldap]").waitFor({ state: "attached" });
   assert.deepEqual(await page.locator("#loginProvider option").allInnerTexts(), ["本地账号", "Corporate directory"]);
   await page.getByRole("button", { name: "Company single sign-on" }).click();
   // The provider's own sign-in page (served by the dev server).
@@ -97,6 +98,26 @@ benchTest("single sign-on comes back to the console and continues to the destina
   await page.waitForURL((url) => url.pathname === "/app/secrets");
   assert.equal(new URL(page.url()).hash, "", "the sign-in result does not stay in the address");
   assert.equal(await page.locator("nav a[aria-current=page]").innerText(), "密钥");
+});
+
+benchTest("a directory account signs in through its provider; changing the address hides the providers", async (bench) => {
+  const { page } = bench;
+  await presetServerAddress(bench);
+  await openConsole(page, bench.consoleURL, "/login");
+  await page.locator("#loginProvider").waitFor();
+  await page.fill("#loginServerBaseURI", `${bench.serverURL}/x`);
+  assert.equal(await page.locator("#loginProvider").count(), 0);
+  assert.equal(await page.getByRole("button", { name: "Company single sign-on" }).count(), 0);
+
+  // Opening the console again asks the saved server for its providers.
+  await openConsole(page, bench.consoleURL, "/login");
+  await page.locator("#loginProvider").waitFor();
+  await page.selectOption("#loginProvider", "corp-ldap");
+  await page.fill("#userName", "ldap-demo");
+  await page.fill("#password", DEMO_PASSWORD);
+  await page.click("button[type=submit]");
+  await page.waitForURL((url) => url.pathname === "/app");
+  await page.getByRole("button", { name: "ldap-demo" }).waitFor();
 });
 
 benchTest("signed in with a configured server, /login goes straight to the destination", async (bench) => {
