@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # The self-update end to end in a real window under Xvfb:
-#  1. builds the client as 0.0.3 and as 0.0.2 (one build folder, reconfigured:
-#     only the product settings change between the two), the 0.0.2 build with
-#     its public download base on a loopback port;
+#  1. builds the client as 0.0.3 and as 0.0.2 in two build folders, the 0.0.2
+#     build with its public download base on a loopback port;
 #  2. publishes 0.0.3 with tools/release/make-release.mjs and serves the folder;
 #  3. installs the 0.0.2 build in a temporary folder and lets the test start it,
 #     start the update through the page bridge, and check the swap.
-# Build folder: ORVANE_UPDATE_E2E_BUILD (default build-update-e2e).
+# Build folders: $ORVANE_UPDATE_E2E_BUILD/<version> (default build-update-e2e).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,15 +23,18 @@ trap cleanup EXIT
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 base="http://127.0.0.1:$port/releases"
 
+# build_version VERSION RELEASE_BASE DESTINATION
 build_version() {
-  cmake -S . -B "$build" -G Ninja -DORVANE_CLIENT_VERSION="$1" -DORVANE_PUBLIC_DOWNLOAD_BASE="$base" \
+  local dir="$build/$1"
+  cmake -S . -B "$dir" -G Ninja -DORVANE_CLIENT_VERSION="$1" -DORVANE_PUBLIC_DOWNLOAD_BASE="$2" \
     ${CMAKE_FLAGS:-} >/dev/null
-  cmake --build "$build" -j "${JOBS:-2}" --target orvane-client
-  mkdir -p "$2"
-  cp "$build/host/cmd/orvane-client" "$2/orvane-client"
+  cmake --build "$dir" -j "${JOBS:-2}" --target orvane-client
+  mkdir -p "$3"
+  cp "$dir/host/cmd/orvane-client" "$3/orvane-client"
 }
-build_version "$new_version" "$work/new"
-build_version "$old_version" "$work/install"
+# The new build's own release base does not matter here; a fixed one keeps its folder up to date.
+build_version "$new_version" "http://127.0.0.1:8787/releases" "$work/new"
+build_version "$old_version" "$base" "$work/install"
 
 node tools/release/make-release.mjs --client "$work/new/orvane-client" --out "$work/site/releases" \
   --version "$new_version"
