@@ -509,7 +509,12 @@ void Server::serveConnection(int fd) {
     out.keepAlive = keepAlive;
     handler_.serve(req, body, out);
     if (!out.started()) {
-      simpleAnswer(fd, 500, "internal error");
+      // A handler gives up without an answer only when the request body broke.
+      if (body.broken()) {
+        simpleAnswer(fd, 400, "bad request");
+      } else {
+        simpleAnswer(fd, 500, "internal error");
+      }
       return;
     }
     if (!out.finished() || !out.keepAlive || body.broken()) return;
