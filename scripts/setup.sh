@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libzip-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  xvfb xauth webkit2gtk-driver
+  xvfb xauth webkit2gtk-driver xdotool x11-utils imagemagick
   chromium chromium-driver
   zip unzip wrk curl ca-certificates
   fonts-noto-cjk

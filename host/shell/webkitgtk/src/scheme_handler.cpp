@@ -149,6 +149,30 @@ struct CollectHeaders {
   }
 };
 
+bool hasHeader(const http::Headers& headers, const char* name) {
+  for (const auto& h : headers)
+    if (g_ascii_strcasecmp(h.name.c_str(), name) == 0) return true;
+  return false;
+}
+
+// WebKit hands over the body without saying how long it is. Forwarding needs
+// the framing: the exact length when the stream can tell, else chunked.
+void addBodyFraming(GInputStream* body, http::Headers& headers) {
+  if (hasHeader(headers, "Content-Length") || hasHeader(headers, "Transfer-Encoding")) return;
+  if (G_IS_SEEKABLE(body) && g_seekable_can_seek(G_SEEKABLE(body))) {
+    GSeekable* seekable = G_SEEKABLE(body);
+    goffset start = g_seekable_tell(seekable);
+    if (g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr)) {
+      goffset end = g_seekable_tell(seekable);
+      if (g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr) && end >= start) {
+        headers.push_back({"Content-Length", std::to_string(end - start)});
+        return;
+      }
+    }
+  }
+  headers.push_back({"Transfer-Encoding", "chunked"});
+}
+
 }  // namespace
 
 void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
@@ -167,10 +191,9 @@ void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   req.target = *target;
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
     soup_message_headers_foreach(headers, CollectHeaders::add, &req.headers);
-  bool hasHost = false;
-  for (const auto& h : req.headers) hasHost |= g_ascii_strcasecmp(h.name.c_str(), "Host") == 0;
-  if (!hasHost) req.headers.push_back({"Host", std::string(rules::kConsoleHost)});
+  if (!hasHeader(req.headers, "Host")) req.headers.push_back({"Host", std::string(rules::kConsoleHost)});
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);  // may be null
+  if (body) addBodyFraming(body, req.headers);
   g_object_ref(request);
   http::Handler* handler = server->handler;
   server->workers->spawn([handler, request, body, req = std::move(req)] {

@@ -1,5 +1,6 @@
 #include "orvane/shell/webkitgtk.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
 #include <webkit/webkit.h>
@@ -296,9 +297,19 @@ std::string runWebKitGtk(const ShellConfig& config) {
 
   shell.app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
   shell.context.attach(shell.app);
+  // A session logout or `kill` ends the run like closing the window, so the
+  // web view shuts down cleanly.
+  auto quitOnSignal = +[](gpointer) -> gboolean {
+    shellInstance().context.requestQuit();
+    return G_SOURCE_CONTINUE;
+  };
+  guint sigterm = g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
+  guint sigint = g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
   g_signal_connect(shell.app, "activate", G_CALLBACK(onActivate), nullptr);
   int status = g_application_run(G_APPLICATION(shell.app), 0, nullptr);
 
+  g_source_remove(sigterm);
+  g_source_remove(sigint);
   shell.context.attach(nullptr);
   shell.context.cancel();
   shell.window = nullptr;

@@ -1,0 +1,341 @@
+// The real desktop window under Xvfb, driven through WebKitWebDriver. Run by
+// scripts/test-window.sh, which provides DISPLAY and ORVANE_CLIENT.
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer, type IncomingMessage, type Server } from "node:http";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { Driver, type Session } from "./webdriver.ts";
+
+const client = process.env.ORVANE_CLIENT ?? "";
+const title = process.env.ORVANE_WINDOW_TITLE ?? "Orvane Client";
+const results = join(process.cwd(), "test-results", "window");
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/** Top-level X windows named `name`, with their geometry. */
+function xWindows(name: string): { id: string; width: number; height: number }[] {
+  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  const out = [];
+  for (const line of tree.split("\n")) {
+    const m = line.match(/^\s*(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)[+-]/);
+    if (m && m[2] === name) out.push({ id: m[1], width: Number(m[3]), height: Number(m[4]) });
+  }
+  return out;
+}
+
+/** The client process the driver started (its direct child). */
+function clientPid(driver: Driver): number {
+  const out = execFileSync("ps", ["-o", "pid=,comm=", "--ppid", String(driver.pid)], { encoding: "utf8" });
+  const line = out.split("\n").find((l) => l.trim().endsWith("orvane-client"));
+  assert.ok(line, `client process not found under the driver: ${out}`);
+  return Number(line.trim().split(/\s+/)[0]);
+}
+
+/** A console server stand-in on loopback: echoes calls and streams bodies. */
+interface Upstream {
+  url: string;
+  server: Server;
+  last?: { method: string; url: string; host: string; body: string };
+  stream: { written: number; closed: boolean; finished: boolean };
+}
+
+async function startUpstream(): Promise<Upstream> {
+  const up: Upstream = { url: "", server: createServer(), stream: { written: 0, closed: false, finished: false } };
+  const readBody = (req: IncomingMessage) =>
+    new Promise<string>((resolve) => {
+      const chunks: Buffer[] = [];
+      req.on("data", (c: Buffer) => chunks.push(c));
+      req.on("end", () => resolve(Buffer.concat(chunks).toString()));
+    });
+  up.server.on("request", async (req, res) => {
+    const url = new URL(req.url ?? "/", "http://x");
+    if (url.pathname === "/base/api/v1/echo") {
+      up.last = { method: req.method ?? "", url: req.url ?? "", host: req.headers.host ?? "", body: await readBody(req) };
+      res.writeHead(201, { "Content-Type": "application/json", "X-Upstream": "yes" });
+      res.end(JSON.stringify(up.last));
+    } else if (url.pathname === "/base/api/v1/stream") {
+      // `size` bytes of a repeating pattern, written only as fast as the
+      // other side takes them.
+      const size = Number(url.searchParams.get("size"));
+      up.stream = { written: 0, closed: false, finished: false };
+      const state = up.stream;
+      res.writeHead(200, { "Content-Type": "application/octet-stream" });
+      let wake = () => {};
+      res.on("drain", () => wake());
+      res.on("close", () => {
+        state.closed = true;
+        wake();
+      });
+      const chunk = Buffer.alloc(64 * 1024);
+      for (let i = 0; i < chunk.length; i++) chunk[i] = i % 251;
+      while (state.written < size && !state.closed) {
+        const n = Math.min(chunk.length, size - state.written);
+        const more = res.write(n === chunk.length ? chunk : chunk.subarray(0, n));
+        state.written += n;
+        if (!more && !state.closed) await new Promise<void>((r) => (wake = r));
+      }
+      state.finished = !state.closed;
+      res.end();
+    } else if (url.pathname === "/page") {
+      res.writeHead(200, { "Content-Type": "text/html" });
+      res.end("<!doctype html><title>elsewhere</title><p>another site</p>");
+    } else {
+      res.writeHead(401, { "Content-Type": "text/plain" });
+      res.end("who are you\n");
+    }
+  });
+  await new Promise<void>((r) => up.server.listen(0, "127.0.0.1", r));
+  const address = up.server.address();
+  up.url = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
+  return up;
+}
+
+describe("desktop window", { timeout: 300_000 }, () => {
+  let home: string;
+  let env: NodeJS.ProcessEnv;
+  let driver: Driver;
+  let session: Session;
+  let upstream: Upstream;
+
+  const openClient = async () => {
+    session = await driver.newSession(client);
+    await session.setTimeouts({ script: 60_000 });
+    await session.waitFor("return document.readyState === 'complete' && !!window.orvaneHost", 30_000);
+  };
+
+  before(async () => {
+    assert.ok(client && existsSync(client), `ORVANE_CLIENT must name the built client (got "${client}")`);
+    assert.ok(process.env.DISPLAY, "DISPLAY must be set (scripts/test-window.sh starts Xvfb)");
+    mkdirSync(results, { recursive: true });
+    home = mkdtempSync(join(tmpdir(), "orvane-window-"));
+    env = {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CACHE_HOME: join(home, "cache"),
+      XDG_CONFIG_HOME: join(home, "config"),
+      ORVANE_AUTOMATION: "1",
+    };
+    upstream = await startUpstream();
+    driver = await Driver.start({ env });
+    await openClient();
+  });
+
+  after(async () => {
+    try {
+      if (session) writeFileSync(join(results, "last.png"), await session.screenshot());
+    } catch {
+      // the window may be gone already
+    }
+    await session?.close().catch(() => {});
+    await driver?.stop();
+    upstream?.server.close();
+    if (home) {
+      await sleep(2000);
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+    }
+  });
+
+  it("opens one window with the product title and size, showing the console origin", async () => {
+    const windows = xWindows(title);
+    assert.equal(windows.length, 1, `windows named "${title}": ${JSON.stringify(windows)}`);
+    assert.deepEqual([windows[0].width, windows[0].height], [1180, 820]);
+    assert.equal(await session.currentUrl(), "orvane://console/");
+    const png = await session.screenshot();
+    writeFileSync(join(results, "console.png"), png);
+    assert.equal(png.subarray(1, 4).toString(), "PNG");
+  });
+
+  it("cannot be made smaller than 760 x 600", async () => {
+    const [win] = xWindows(title);
+    execFileSync("xdotool", ["windowsize", "--sync", win.id, "300", "200"], { timeout: 10_000 }).toString();
+    await sleep(500);
+    const [small] = xWindows(title);
+    assert.ok(small.width >= 760 && small.height >= 600, `shrunk to ${small.width}x${small.height}`);
+    assert.ok(small.width < 1180 || small.height < 820, "the resize request had no effect at all");
+    execFileSync("xdotool", ["windowsize", "--sync", win.id, "1180", "820"], { timeout: 10_000 });
+  });
+
+  it("reaches the host through the bridge", async () => {
+    const results = await session.evaluate<unknown[]>(`
+      const app = window.orvaneHost.App;
+      const out = [];
+      out.push(await app.GetServerBaseURI());
+      out.push(await app.SetServerBaseURI(" ${upstream.url}/base// "));
+      out.push(await app.GetServerBaseURI());
+      out.push(await app.SetServerBaseURI("ftp://example.com").then(() => "accepted", (e) => e.message));
+      out.push(await app.GetServerBaseURI());
+      out.push(await app.SetWorkspace("  /tmp/ws  "));
+      out.push(await window.orvaneHost.runtime.WindowIsFullscreen());
+      out.push(await app.NoSuchMethod?.() ?? "absent");
+      return out;`);
+    assert.deepEqual(results.slice(0, 5), [
+      "",
+      null, // resolved with no value
+      `${upstream.url}/base`,
+      "server base URI must be an http or https URL",
+      `${upstream.url}/base`,
+    ]);
+    const state = results[5] as { connected: boolean; workspace: string; codex_available: boolean };
+    assert.equal(state.connected, false);
+    assert.equal(state.workspace, "/tmp/ws");
+    assert.equal(typeof state.codex_available, "boolean");
+    assert.equal(results[6], false);
+    assert.equal(results[7], "absent");
+  });
+
+  it("serves the console tree and forwards /api/ calls with method, body and headers", async () => {
+    const r = await session.evaluate<Record<string, unknown>>(`
+      const post = await fetch("/api/v1/echo?y=1", { method: "POST", body: "hello body", headers: { "X-Probe": "1" } });
+      const notFile = await fetch("/app/skills");
+      const index = await fetch("/");
+      const denied = await fetch("/api/v1/other");
+      return {
+        postStatus: post.status, postType: post.headers.get("content-type"), upstream: post.headers.get("x-upstream"),
+        echo: await post.json(),
+        notFile: [notFile.status, await notFile.text(), notFile.headers.get("content-type")],
+        index: [index.status, index.headers.get("content-type")],
+        denied: [denied.status, await denied.text()],
+      };`);
+    assert.equal(r.postStatus, 201);
+    assert.equal(r.postType, "application/json");
+    assert.equal(r.upstream, "yes");
+    const echo = r.echo as { method: string; url: string; body: string };
+    assert.deepEqual([echo.method, echo.url, echo.body], ["POST", "/base/api/v1/echo?y=1", "hello body"]);
+    assert.deepEqual(r.notFile, [404, "404 page not found\n", "text/plain; charset=utf-8"]);
+    assert.equal((r.index as unknown[])[0], 200);
+    assert.match(String((r.index as unknown[])[1]), /^text\/html/);
+    assert.deepEqual(r.denied, [401, "who are you\n"]);
+  });
+
+  it("streams a large answer to the page intact", async () => {
+    const size = 48 * 1024 * 1024;
+    const got = await session.evaluate<{ bytes: number; bad: number }>(`
+      const res = await fetch("/api/v1/stream?size=${size}");
+      const reader = res.body.getReader();
+      let bytes = 0, bad = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        for (let i = 0; i < value.length; i += 4093) if (value[i] !== ((bytes + i) % (64 * 1024)) % 251) bad++;
+        bytes += value.length;
+      }
+      return { bytes, bad };`);
+    assert.deepEqual(got, { bytes: size, bad: 0 });
+    assert.equal(upstream.stream.finished, true);
+  });
+
+  it("stops the server's stream when the page aborts the request", async () => {
+    const size = 1024 * 1024 * 1024;
+    await session.evaluate(`
+      const controller = new AbortController();
+      const res = await fetch("/api/v1/stream?size=${size}", { signal: controller.signal });
+      const reader = res.body.getReader();
+      let bytes = 0;
+      while (bytes < 4 * 1024 * 1024) bytes += (await reader.read()).value.length;
+      controller.abort();
+      return bytes;`);
+    const deadline = Date.now() + 20_000;
+    while (!upstream.stream.closed && Date.now() < deadline) await sleep(100);
+    assert.equal(upstream.stream.closed, true, "the upstream connection stayed open after the abort");
+    assert.ok(upstream.stream.written < size, "the whole body was sent although the page aborted");
+  });
+
+  it("refuses bridge calls from callers that are not the console", async () => {
+    const post = `
+      const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvaneHost;
+      if (!h) return [typeof window.orvaneHost, "no handler"];
+      return [typeof window.orvaneHost,
+        await h.postMessage(JSON.stringify({ method: "GetServerBaseURI", args: [] })).then(() => "answered", () => "refused")];`;
+    // A console document posting without the per-run token.
+    assert.deepEqual(await session.evaluate(post), ["object", "refused"]);
+
+    // A frame of another origin inside the console.
+    await session.evaluate(`
+      const frame = document.createElement("iframe");
+      frame.src = ${JSON.stringify(upstream.url + "/page")};
+      await new Promise((r) => { frame.onload = r; document.body.appendChild(frame); });`);
+    await session.switchToFrame(0);
+    const inFrame = await session.evaluate<string[]>(post);
+    await session.switchToParentFrame();
+    await session.execute(`document.querySelector("iframe").remove()`);
+    assert.equal(inFrame[0], "undefined");
+    assert.notEqual(inFrame[1], "answered");
+
+    // The view itself showing another site (as during a single sign-on).
+    await session.navigate(`${upstream.url}/page`);
+    const elsewhere = await session.evaluate<string[]>(post);
+    assert.equal(elsewhere[0], "undefined");
+    assert.notEqual(elsewhere[1], "answered");
+    await session.navigate("orvane://console/");
+    await session.waitFor("return !!window.orvaneHost", 20_000);
+  });
+
+  it("never navigates to a local file", async () => {
+    await session.execute(`window.__marker = "kept"; location.href = "file:///etc/hostname";`);
+    await sleep(1500);
+    assert.match(await session.currentUrl(), /^orvane:\/\/console\//);
+    assert.equal(await session.execute("return window.__marker"), "kept");
+  });
+
+  it("lets the page write to the clipboard without a gesture", async () => {
+    assert.equal(await session.evaluate(`await navigator.clipboard.writeText("copied"); return "ok";`), "ok");
+  });
+
+  it("has no browser reload shortcut; keys reach the page", async () => {
+    await session.execute(`window.__marker = "before"; window.__keys = [];
+      addEventListener("keydown", (e) => window.__keys.push((e.ctrlKey ? "Ctrl+" : "") + e.key));`);
+    const [win] = xWindows(title);
+    execFileSync("xdotool", ["windowfocus", "--sync", win.id], { timeout: 10_000 });
+    for (const key of ["F5", "ctrl+r", "ctrl+shift+i"]) execFileSync("xdotool", ["key", "--window", win.id, key]);
+    await sleep(1500);
+    assert.equal(await session.execute("return window.__marker"), "before");
+    const keys = await session.execute<string[]>("return window.__keys");
+    assert.ok(keys.includes("F5") && keys.includes("Ctrl+r"), `keys seen by the page: ${keys}`);
+  });
+});
+
+// WebKit gives automated views storage of their own, so persistence is checked
+// with normal runs: the console writes its theme choice at start-up.
+describe("local storage across runs", { timeout: 180_000 }, () => {
+  it("keeps what the page stored when the client is started again", async () => {
+    const home = mkdtempSync(join(tmpdir(), "orvane-window-"));
+    const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") };
+    delete env.ORVANE_AUTOMATION;
+    const storage = join(home, "data", "orvane-client", "webview");
+    const storedKeys = () => {
+      try {
+        if (!existsSync(storage)) return "";
+        const files = execFileSync("find", [storage, "-path", "*LocalStorage/localstorage.sqlite3*", "-type", "f"], { encoding: "utf8" })
+          .split("\n")
+          .filter(Boolean);
+        return files.map((f) => readFileSync(f).toString("latin1")).join("");
+      } catch {
+        return "";
+      }
+    };
+    const run = async (untilStored: boolean) => {
+      const child = spawn(client, [], { env, stdio: ["ignore", "ignore", "ignore"] });
+      const exited = new Promise<number | null>((r) => child.once("exit", (code) => r(code)));
+      const deadline = Date.now() + 60_000;
+      while (Date.now() < deadline && !(untilStored ? storedKeys().includes("ItemTable") && storedKeys().includes("theme") : xWindows(title).length > 0)) await sleep(300);
+      await sleep(2000);
+      child.kill("SIGTERM");
+      return Promise.race([exited, sleep(20_000).then(() => "still running")]);
+    };
+    try {
+      assert.equal(await run(true), 0, "first run did not end cleanly on SIGTERM");
+      const first = storedKeys();
+      assert.ok(first.includes("theme"), "the page's item was not written to the data folder");
+      assert.equal(await run(false), 0, "second run did not end cleanly on SIGTERM");
+      assert.ok(storedKeys().includes("theme"), "the stored item was lost by the second run");
+    } finally {
+      // WebKit's helper processes may still be writing caches for a moment.
+      await sleep(2000);
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+    }
+  });
+});
