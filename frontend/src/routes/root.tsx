@@ -20,7 +20,7 @@ export default function Root() {
   return (
     <ThemeProvider attribute="class" defaultTheme="system" enableSystem disableTransitionOnChange>
       <AppliedTheme />
-      <ConsoleLocaleProvider>
+      <ConsoleLocaleProvider fallback={<BootSkeleton />}>
         <QueryClientProvider client={queryClient}>
           <Tooltip.Provider delay={120}>
             <AuthEventBridge />

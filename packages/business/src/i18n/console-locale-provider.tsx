@@ -70,9 +70,12 @@ function setDocumentLang(locale: ConsoleLocale): void {
 
 export function ConsoleLocaleProvider({
   children,
+  fallback = null,
   deps = defaultDeps,
 }: {
   children: ReactNode;
+  /** Shown instead of the children until the language is settled (it must carry no text). */
+  fallback?: ReactNode;
   deps?: ConsoleLocaleDeps;
 }) {
   const [initial] = useState(() => {
@@ -193,7 +196,7 @@ export function ConsoleLocaleProvider({
   return (
     <I18nextProvider i18n={initial.instance}>
       <ConsoleLocaleContext.Provider value={value}>
-        {ready && settled ? children : null}
+        {ready && settled ? children : fallback}
       </ConsoleLocaleContext.Provider>
     </I18nextProvider>
   );
