@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
-targets=(version_compare release_documents entry_name)
+targets=(version_compare release_documents entry_name http_request console_request)
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -20,7 +20,9 @@ for t in "${targets[@]}"; do
   corpus="$dir/corpus/$t"
   mkdir -p "$corpus"
   echo "fuzz: $t for ${seconds}s"
-  "$dir/host/update/fuzz/fuzz_$t" "$corpus" "host/update/fuzz/corpus/$t" \
+  bin=$(ls "$dir"/host/*/fuzz/fuzz_"$t")
+  seeds=$(ls -d host/*/fuzz/corpus/"$t")
+  "$bin" "$corpus" "$seeds" \
     -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=0 \
     -artifact_prefix="$dir/findings/$t-" 2>"$dir/findings/$t.log" || {
       tail -40 "$dir/findings/$t.log"

@@ -33,6 +33,10 @@ class Server {
   // Stops accepting, closes every connection and waits for their threads.
   void stop();
 
+  // Serves one already-connected socket on the calling thread until the peer
+  // or a framing error ends it. The caller keeps and closes `fd`.
+  void serveSocket(int fd) { serveConnection(fd); }
+
  private:
   void acceptLoop();
   void serveConnection(int fd);
