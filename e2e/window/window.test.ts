@@ -143,7 +143,8 @@ describe("desktop window", { timeout: 300_000 }, () => {
     const windows = xWindows(title);
     assert.equal(windows.length, 1, `windows named "${title}": ${JSON.stringify(windows)}`);
     assert.deepEqual([windows[0].width, windows[0].height], [1180, 820]);
-    assert.equal(await session.currentUrl(), "orvane://console/");
+    // The console may already have routed itself (to /login) inside the page.
+    assert.match(await session.currentUrl(), /^orvane:\/\/console\//);
     const png = await session.screenshot();
     writeFileSync(join(results, "console.png"), png);
     assert.equal(png.subarray(1, 4).toString(), "PNG");
