@@ -2,7 +2,8 @@
 # The self-update end to end in a real window under Xvfb:
 #  1. builds the client as 0.0.3 and as 0.0.2 in two build folders, the 0.0.2
 #     build with its public download base on a loopback port;
-#  2. publishes 0.0.3 with tools/release/make-release.mjs and serves the folder;
+#  2. tests the release tool on the 0.0.3 build, publishes 0.0.3 with it and
+#     serves the folder;
 #  3. installs the 0.0.2 build in a temporary folder and lets the test start it,
 #     start the update through the page bridge, and check the swap.
 # Build folders: $ORVANE_UPDATE_E2E_BUILD/<version> (default build-update-e2e).
@@ -35,6 +36,9 @@ build_version() {
 # The new build's own release base does not matter here; a fixed one keeps its folder up to date.
 build_version "$new_version" "http://127.0.0.1:8787/releases" "$work/new"
 build_version "$old_version" "$base" "$work/install"
+
+ORVANE_RELEASE_TEST_CLIENT="$work/new/orvane-client" ORVANE_RELEASE_TEST_VERSION="$new_version" \
+  node --test tools/release/make-release.test.mjs
 
 node tools/release/make-release.mjs --client "$work/new/orvane-client" --out "$work/site/releases" \
   --version "$new_version"

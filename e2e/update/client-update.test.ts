@@ -8,7 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { Driver } from "../window/webdriver.ts";
+import { Driver, WebDriverError } from "../window/webdriver.ts";
 
 const installed = process.env.ORVANE_UPDATE_INSTALLED ?? "";
 const newBuild = process.env.ORVANE_UPDATE_NEW_BUILD ?? "";
@@ -58,7 +58,15 @@ test("the installed client updates itself to the published version", { timeout: 
     );
     assert.deepEqual(info, { current_version: oldVersion, latest_version: newVersion, update_available: true });
 
-    await session.evaluate("await window.orvaneHost.App.StartClientUpdate(); return true;");
+    try {
+      await session.evaluate("await window.orvaneHost.App.StartClientUpdate(); return true;");
+    } catch (e) {
+      // A rejected start comes back as a page error and fails the test. The
+      // window closes 250 ms after a successful start, which can beat the
+      // driver's answer; the checks below then show whether the update ran.
+      if (!(e instanceof WebDriverError)) throw e;
+      t.diagnostic(`the window closed before the driver answered: ${e.message}`);
+    }
     t.diagnostic(`update started from pid ${oldPids.join(",")}`);
 
     // The window closes about 250 ms later; the helper waits 1.5 s, swaps and starts the new build.
