@@ -2,7 +2,7 @@
 // client-update notice offered from a loopback release server.
 import assert from "node:assert/strict";
 import { after } from "node:test";
-import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
+import { benchTest, closeBrowser, presetServerAddress, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { openConsole } from "../fixtures/console-navigation.ts";
 
 after(closeBrowser);
@@ -60,6 +60,38 @@ benchTest("the menu follows the user's flags; sign-out from the settings view", 
   await page.getByRole("button", { name: "退出登录" }).click();
   await page.waitForURL((url) => url.pathname === "/login");
 });
+
+benchTest(
+  "while the server needs setup, a plain user sees only the setup notice; a server without administrator sends the login to setup",
+  async (bench) => {
+    const { page } = bench;
+    await presetServerAddress(bench);
+    await openConsole(page, bench.consoleURL, "/login");
+    await page.fill("#loginServerBaseURI", bench.serverURL);
+    await page.fill("#userName", "someone");
+    await page.fill("#password", "some-password");
+    await page.click("button[type=submit]");
+    await page.waitForURL((url) => url.pathname === "/setup");
+    assert.equal(await page.evaluate(() => localStorage.getItem("orvane.web.auth")), null, "nobody signed in");
+
+    // An administrator exists now, setup is still unfinished.
+    const created = await fetch(`${bench.serverURL}/api/v1/setup/admin`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ user_name: "root", password: "root-password-1" }),
+    });
+    assert.equal(created.status, 200);
+    await bench.control("users", { user_name: "plain", password: "plain-password-1" });
+    await presetSignIn(bench, "plain", "plain-password-1");
+    await openConsole(page, bench.consoleURL, "/app");
+    await page.getByRole("button", { name: "plain" }).click();
+    await page.getByRole("menuitem", { name: "设置" }).click();
+    await page.getByText("需要完成初始化").waitFor();
+    await page.getByText("请联系管理员完成模型配置后再使用系统。").waitFor();
+    assert.equal(new URL(page.url()).pathname, "/app");
+  },
+  { server: { fresh: true } },
+);
 
 benchTest(
   "a newer release on the release server is offered; starting it after withdrawal shows the host's message",
