@@ -11,14 +11,13 @@ import { TokenSigner } from "./auth/tokens.ts";
 import { UserStore, type UserSeed } from "./auth/users.ts";
 import { ChannelHub } from "./channel.ts";
 import { answerWithFault, controlRoutes, FaultQueue, serveControl } from "./control.ts";
-import { ApiError, forbidden, notFound, unauthorized } from "./envelope.ts";
+import { ApiError, failEnvelope, forbidden, notFound, unauthorized } from "./envelope.ts";
 import { features as builtInFeatures } from "./features/index.ts";
 import type { Access, FeatureContext, Method, RequestContext, RouteHandler } from "./features/registry.ts";
 import { bearerToken, compilePath, parseBody, readBody, sendError, sendJSON, sendRaw, sendResult, type PathPattern } from "./http.ts";
 import { resolveOptions, type DevServerOptions, type ResolvedOptions } from "./options.ts";
 import { ReleaseFolder } from "./releases.ts";
 import { DataStore } from "./store.ts";
-import { failEnvelope } from "./envelope.ts";
 
 export type { DevServerOptions } from "./options.ts";
 export type { UserSeed } from "./auth/users.ts";
