@@ -58,6 +58,20 @@ describe("token endpoint", () => {
     assert.equal(reused.status, 401);
   });
 
+  it("honours --token-ttl: the access token dies, the refresh token still renews", async () => {
+    const short = await startDevServer({ listen: "127.0.0.1:0", tokenTtlSeconds: 1, log: quiet });
+    try {
+      const t = await signIn(short);
+      assert.equal(t.expires_in, 1);
+      await new Promise((r) => setTimeout(r, 2100));
+      assert.equal((await call(short, "/api/v1/me/state", { token: t.access_token })).status, 401);
+      const renewed = await call(short, "/api/v1/auth/token", { body: { grant_type: "refresh_token", refresh_token: t.refresh_token } });
+      assert.equal((await call(short, "/api/v1/me/state", { token: renewed.body.payload.access_token })).status, 200);
+    } finally {
+      await short.close();
+    }
+  });
+
   it("sign-out ends the access and refresh tokens of that sign-in only", async () => {
     const a = await signIn(server);
     const b = await signIn(server);
