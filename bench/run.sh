@@ -7,3 +7,4 @@ cd "$(dirname "$0")/.."
 bash bench/proxy/run.sh
 node bench/console-size.mjs
 npx tsx --tsconfig frontend/tsconfig.json bench/timeline-merge.ts
+bash bench/window/run.sh

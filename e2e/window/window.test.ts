@@ -286,6 +286,20 @@ describe("desktop window", { timeout: 300_000 }, () => {
     assert.equal(await session.evaluate(`await navigator.clipboard.writeText("copied"); return "ok";`), "ok");
   });
 
+  it("shows no browser context menu; the page still gets the event", async () => {
+    await session.execute(`window.__menus = 0; addEventListener("contextmenu", () => window.__menus++);`);
+    const [win] = xWindows(title);
+    const count = () => (execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" }).match(/^\s+0x/gm) ?? []).length;
+    const before = count();
+    execFileSync("xdotool", ["mousemove", "--window", win.id, "400", "300"]);
+    await sleep(300);
+    execFileSync("xdotool", ["click", "3"]);
+    await sleep(1500);
+    assert.equal(await session.execute("return window.__menus"), 1);
+    assert.equal(count(), before, "a menu window appeared");
+    execFileSync("xdotool", ["key", "--window", win.id, "Escape"]);
+  });
+
   it("has no browser reload shortcut; keys reach the page", async () => {
     await session.execute(`window.__marker = "before"; window.__keys = [];
       addEventListener("keydown", (e) => window.__keys.push((e.ctrlKey ? "Ctrl+" : "") + e.key));`);
