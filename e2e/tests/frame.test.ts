@@ -94,7 +94,7 @@ benchTest(
 );
 
 benchTest(
-  "a newer release on the release server is offered; starting it after withdrawal shows the host's message",
+  "a newer release on the release server is offered; a refused start shows the host's message",
   async (bench) => {
     const { page } = bench;
     await presetSignIn(bench);
@@ -113,10 +113,10 @@ benchTest(
     const dialog = page.getByRole("dialog");
     await dialog.getByText("当前版本 v0.0.2，新版本 v0.0.3 已发布。是否立即升级？").waitFor();
 
-    await bench.control("releases/withdraw", { version: "0.0.3" });
+    // The loopback host refuses to install (only the window may replace itself): its message shows.
     await dialog.getByRole("button", { name: "立即升级" }).click();
     await dialog.getByRole("alert").waitFor();
-    assert.match(await dialog.getByRole("alert").innerText(), /当前已是最新版本/);
+    assert.match(await dialog.getByRole("alert").innerText(), /只能在桌面客户端窗口中进行/);
     assert.equal(await dialog.getByRole("button", { name: "立即升级" }).isEnabled(), true);
     await dialog.getByRole("button", { name: "取消" }).click();
     await dialog.waitFor({ state: "detached" });

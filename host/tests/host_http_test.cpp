@@ -108,6 +108,10 @@ TEST(HostHttp, BridgeCallsOnlyFromTheOwnOrigin) {
   EXPECT_EQ(p.call("SetServerBaseURI", {"nope"}).body, R"({"error":"server base URI must be an http or https URL"})");
   EXPECT_EQ(p.call("WindowIsFullscreen", nlohmann::json::array()).body, R"({"result":false})");
   EXPECT_EQ(p.call("Nope", nlohmann::json::array()).body, R"({"error":"unknown method \"Nope\""})");
+  // Installing an update is the window's job; this process must stay what it is.
+  auto start = nlohmann::json::parse(p.call("StartClientUpdate", nlohmann::json::array()).body);
+  EXPECT_EQ(start.value("error", ""), "Client 升级只能在桌面客户端窗口中进行");
+  EXPECT_EQ(p.stop(), 0) << "the process ran until told to stop";
 }
 
 TEST(HostHttp, ForwardsApiCallsStreamingBothWays) {

@@ -12,6 +12,12 @@ constexpr std::size_t kMaxBridgeBody = 1 << 20;
 constexpr const char* kBridgeScriptPath = "/__orvane/bridge.js";
 constexpr const char* kBridgePath = "/__orvane/bridge";
 
+// This program is not the installed client: an update helper started from it
+// would put the released window executable in its place. The check still runs
+// (the page shows what is offered); installing is left to the window.
+constexpr const char* kStartClientUpdate = "StartClientUpdate";
+constexpr const char* kUpdateNotHere = "Client 升级只能在桌面客户端窗口中进行";
+
 // The page's transport: one POST per call; a refused call becomes an error reply.
 constexpr const char* kTransport = R"JS((method, args) =>
   fetch("/__orvane/bridge", {
@@ -135,6 +141,8 @@ void Handler::serveBridge(const http::Request& request, http::BodySource& body, 
     result = BridgeResult{false, nullptr, err};
   } else if (msg.method == kWindowIsFullscreen) {
     result = BridgeResult{true, false, {}};  // no window here
+  } else if (msg.method == kStartClientUpdate) {
+    result = BridgeResult{false, nullptr, kUpdateNotHere};
   } else {
     result = host_.app().call(msg.method, msg.args);
   }
