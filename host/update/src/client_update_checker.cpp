@@ -37,19 +37,6 @@ std::string releaseURL(const std::string& base, const std::string& version, cons
   return trimOneSlash(base) + "/" + std::string(kClientComponentID) + "/" + version + "/" + file;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Removes a folder with all its content unless released.
 class FolderGuard {
  public:
@@ -102,7 +89,7 @@ std::string copyClientUpdateHelper(const std::string& source, const std::string&
       ok = n == 0;
       break;
     }
-    if (!writeAll(out, buf.get(), static_cast<size_t>(n))) {
+    if (!platform::writeAll(out, buf.get(), static_cast<size_t>(n))) {
       ok = false;
       break;
     }
@@ -115,7 +102,7 @@ std::string copyClientUpdateHelper(const std::string& source, const std::string&
 std::string writeNewFile(const std::string& path, const std::string& content, mode_t mode) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return platform::pathError("open", path, errno);
-  bool ok = writeAll(fd, content.data(), content.size());
+  bool ok = platform::writeAll(fd, content.data(), content.size());
   int err = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -160,7 +147,7 @@ std::string downloadClientArtifact(RunContext& ctx, const std::string& url, cons
       return false;
     }
     written += size;
-    if (!writeAll(fd, data, size) || EVP_DigestUpdate(md.get(), data, size) != 1) {
+    if (!platform::writeAll(fd, data, size) || EVP_DigestUpdate(md.get(), data, size) != 1) {
       writeFailed = true;
       return false;
     }

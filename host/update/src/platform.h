@@ -3,6 +3,7 @@
 // the build target (operating system and processor names, executable file
 // names) and every process/file facility the update needs lives behind this
 // header, implemented once per platform (platform_posix.cpp for Linux).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,8 @@ std::string launchDetached(const std::vector<std::string>& argv);
 
 // The folder part of a path ("." when there is none).
 std::string parentDirectory(const std::string& path);
+
+// Writes the whole buffer, retrying after interruptions; false on a write error (errno set).
+bool writeAll(int fd, const char* data, std::size_t size);
 
 }  // namespace orvane::update::platform

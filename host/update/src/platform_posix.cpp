@@ -162,4 +162,17 @@ std::string parentDirectory(const std::string& path) {
   return path.substr(0, end);
 }
 
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace orvane::update::platform

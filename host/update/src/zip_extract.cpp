@@ -95,19 +95,6 @@ std::string makeFolders(const std::string& path) {
   return {};
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> cleanArchiveEntryName(std::string_view name) {
@@ -171,7 +158,7 @@ std::string extractClientUpdateZip(const std::string& archivePath, const std::st
       }
       if (n == 0) break;
       copied += static_cast<std::uint64_t>(n);
-      if (copied > kArchiveLimit || !writeAll(fd, buf.get(), static_cast<size_t>(n))) {
+      if (copied > kArchiveLimit || !platform::writeAll(fd, buf.get(), static_cast<size_t>(n))) {
         ok = false;
         break;
       }
