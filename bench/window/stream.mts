@@ -55,12 +55,17 @@ try {
   let peak = before;
   const sampler = setInterval(() => (peak = Math.max(peak, rss())), 50);
   t0 = performance.now();
-  const windowBytes = await session.evaluate<number>(`
-    const res = await fetch("/api/v1/blob");
-    const reader = res.body.getReader();
-    let n = 0;
-    for (;;) { const { done, value } = await reader.read(); if (done) break; n += value.length; }
-    return n;`);
+  // Started in the page and polled: one long WebDriver call would outlast
+  // the HTTP client's time limits on a slow machine.
+  await session.execute(`window.__benchBytes = null;
+    (async () => {
+      const res = await fetch("/api/v1/blob");
+      const reader = res.body.getReader();
+      let n = 0;
+      for (;;) { const { done, value } = await reader.read(); if (done) break; n += value.length; }
+      window.__benchBytes = n;
+    })().catch((e) => (window.__benchBytes = -1));`);
+  const windowBytes = await session.waitFor<number>("return window.__benchBytes", 900_000);
   const windowSeconds = (performance.now() - t0) / 1000;
   clearInterval(sampler);
   await session.close();
@@ -80,5 +85,9 @@ try {
   server.close();
   // WebKit's helper processes may still be writing caches for a moment.
   await new Promise((r) => setTimeout(r, 2000));
-  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+  try {
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+  } catch (e) {
+    console.error(`bench/window: could not remove ${home}: ${String(e)}`);
+  }
 }
