@@ -60,6 +60,10 @@ async function startUpstream(): Promise<Upstream> {
       // `size` bytes of a repeating pattern, written only as fast as the
       // other side takes them.
       const size = Number(url.searchParams.get("size"));
+      // Optional cap in bytes per second, so that a test can tell an abort
+      // apart from a body that was simply sent in full before the abort.
+      const rate = Number(url.searchParams.get("rate") ?? 0);
+      const started = Date.now();
       up.stream = { written: 0, closed: false, finished: false };
       const state = up.stream;
       res.writeHead(200, { "Content-Type": "application/octet-stream" });
@@ -76,6 +80,8 @@ async function startUpstream(): Promise<Upstream> {
         const more = res.write(n === chunk.length ? chunk : chunk.subarray(0, n));
         state.written += n;
         if (!more && !state.closed) await new Promise<void>((r) => (wake = r));
+        const ahead = rate > 0 ? (state.written / rate) * 1000 - (Date.now() - started) : 0;
+        if (ahead > 0 && !state.closed) await sleep(ahead);
       }
       state.finished = !state.closed;
       res.end();
@@ -233,7 +239,7 @@ describe("desktop window", { timeout: 300_000 }, () => {
     const size = 1024 * 1024 * 1024;
     await session.evaluate(`
       const controller = new AbortController();
-      const res = await fetch("/api/v1/stream?size=${size}", { signal: controller.signal });
+      const res = await fetch("/api/v1/stream?size=${size}&rate=${64 * 1024 * 1024}", { signal: controller.signal });
       const reader = res.body.getReader();
       let bytes = 0;
       while (bytes < 4 * 1024 * 1024) bytes += (await reader.read()).value.length;
