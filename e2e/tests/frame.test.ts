@@ -8,7 +8,12 @@ import { openConsole } from "../fixtures/console-navigation.ts";
 after(closeBrowser);
 
 const menuLabels = (bench: Bench) => bench.page.locator("nav a").allInnerTexts();
-const activeItem = (bench: Bench) => bench.page.locator("nav a[aria-current=page]").innerText();
+// The active item is marked after the route's render, a moment after the address changes: wait for it.
+const activeItem = async (bench: Bench, expected: string) => {
+  const active = bench.page.locator("nav a[aria-current=page]", { hasText: expected });
+  await active.waitFor({ timeout: 5000 }).catch(() => {});
+  return bench.page.locator("nav a[aria-current=page]").innerText();
+};
 
 benchTest("the workspace and settings views and the ways between them", async (bench) => {
   const { page } = bench;
@@ -23,12 +28,12 @@ benchTest("the workspace and settings views and the ways between them", async (b
   await userMenu.click();
   await page.getByRole("menuitem", { name: "设置" }).click();
   await page.waitForURL((url) => url.pathname === "/app");
-  assert.equal(await activeItem(bench), "用量统计");
+  assert.equal(await activeItem(bench, "用量统计"), "用量统计");
 
   // Following a menu link keeps the settings view; a page not built yet shows the not-found page.
   await page.getByRole("link", { name: "密钥" }).click();
   await page.waitForURL((url) => url.pathname === "/app/secrets");
-  assert.equal(await activeItem(bench), "密钥");
+  assert.equal(await activeItem(bench, "密钥"), "密钥");
   await page.getByText("404 页面不存在").waitFor();
 
   await page.getByRole("button", { name: "返回会话" }).click();
