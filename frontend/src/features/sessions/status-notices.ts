@@ -3,7 +3,7 @@
 // made up from the runtime status or the connection when none is stored.
 import type { NoticeCode, NoticeData } from "./channel-protocol";
 import type { Translate } from "./timeline-node";
-import type { NoticeRuntimeStatus, NoticeTone, NoticeVariant, StatusNotice } from "./workspace-store";
+import type { NoticeRuntimeStatus, NoticeVariant, StatusNotice } from "./workspace-store";
 import { MAX_STATUS_NOTICES } from "./workspace-store";
 
 const FINAL_CODES = new Set<NoticeCode>(["final_response_ready", "session_command_completed", "session_target_switched"]);
@@ -83,18 +83,8 @@ export function channelErrorMessage(code: string, fallbackMessage: string, t: Tr
   return fallbackMessage || t("sessions.channelError.operationFailed");
 }
 
-export interface ShownNotice {
-  id: string;
-  title: string;
-  message: string;
-  metaLabel: string;
-  tone: NoticeTone;
-  variant: NoticeVariant;
-  runtimeStatus: NoticeRuntimeStatus;
-  dismissAt: number | null;
-  actionLabel?: string;
-  actionSessionId?: string;
-}
+/** What the notice stack draws: the stored notice without its bookkeeping, texts resolved. */
+export type ShownNotice = Omit<StatusNotice, "persistUntilNextRun" | "chatNotice" | "channelError">;
 
 /** A stored notice with its texts resolved. */
 export function resolveNotice(notice: StatusNotice, t: Translate, locale: string): ShownNotice {
