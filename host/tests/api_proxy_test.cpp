@@ -158,6 +158,49 @@ TEST(ProxyForwarding, PassesEndToEndHeadersAndMethodDropsHopByHop) {
   }
 }
 
+// Transfer handles are reused between requests: nothing of one request's
+// method or body may carry over to the next one on the same handle.
+TEST(ProxyForwarding, ReusedHandlesTakeEachRequestsOwnMethodAndBody) {
+  test::Upstream up;
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+  struct Case {
+    std::string method;
+    std::string body;
+    bool chunked;  // no Content-Length: sent with chunked coding
+  };
+  const Case cases[] = {
+      {"POST", "0123456789", false}, {"GET", "", false},     {"HEAD", "", false},  {"GET", "", false},
+      {"PUT", "abcdef", true},       {"DELETE", "", false},  {"PATCH", "xy", false}, {"POST", "", true},
+      {"HEAD", "", false},           {"OPTIONS", "", false}, {"GET", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " body=" + c.body + (c.chunked ? " chunked" : ""));
+    http::Headers headers{{"Host", "console"}};
+    if (c.chunked) {
+      headers.push_back({"Transfer-Encoding", "chunked"});
+    } else if (!c.body.empty()) {
+      headers.push_back({"Content-Length", std::to_string(c.body.size())});
+    }
+    StringBody body(c.body);
+    CaptureWriter out;
+    proxy.serve(http::Request{c.method, "/api/v1/echo", headers}, body, out);
+    ASSERT_EQ(out.status, 200) << out.body;
+    ASSERT_TRUE(out.finished);
+    if (c.method == "HEAD") {
+      EXPECT_EQ(out.body, "");
+      continue;
+    }
+    auto echo = echoed(out);
+    EXPECT_EQ(echo["method"], c.method);
+    EXPECT_EQ(echo["body_bytes"], c.body.size());
+    if (c.body.empty() && !c.chunked) {
+      EXPECT_EQ(echoedHeader(echo, "Content-Length"), "<absent>");
+      EXPECT_EQ(echoedHeader(echo, "Transfer-Encoding"), "<absent>");
+    }
+  }
+}
+
 TEST(ProxyForwarding, ServerStatusAndBodyPassThrough) {
   test::Upstream up;
   DesktopAPIProxy proxy;

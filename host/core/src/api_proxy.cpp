@@ -157,57 +157,6 @@ std::string joinPath(const std::string& a, const std::string& b) {
   return a + b;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Transfer handles are reused so that their connections stay open between
-// requests; a share object lets every handle use every open connection.
-
-struct DesktopAPIProxy::Pool {
-  CURLSH* share = nullptr;
-  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
-  std::mutex mu;
-  std::vector<CURL*> idle;
-
-  Pool() {
-    globalInit();
-    share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Pool::lock);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Pool::unlock);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-  }
-  ~Pool() {
-    for (CURL* h : idle) curl_easy_cleanup(h);
-    curl_share_cleanup(share);
-  }
-  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-    static_cast<Pool*>(self)->locks[data].lock();
-  }
-  static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Pool*>(self)->locks[data].unlock(); }
-
-  CURL* take() {
-    {
-      std::lock_guard lock(mu);
-      if (!idle.empty()) {
-        CURL* h = idle.back();
-        idle.pop_back();
-        curl_easy_reset(h);
-        return h;
-      }
-    }
-    return curl_easy_init();
-  }
-  void give(CURL* h) {
-    std::lock_guard lock(mu);
-    idle.push_back(h);
-  }
-};
-
-namespace {
-
 // One forwarded exchange.
 struct Exchange {
   http::BodySource* body = nullptr;
@@ -273,6 +222,79 @@ struct Exchange {
 
 }  // namespace
 
+struct DesktopAPIProxy::Base {
+  std::string uri;  // the stored form
+  URLParts parts;
+  std::string origin;  // scheme://host[:port]
+};
+
+// ---------------------------------------------------------------------------
+// Transfer handles are reused so that their connections stay open between
+// requests; a share object lets every handle use every open connection.
+
+struct DesktopAPIProxy::Pool {
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex mu;
+  std::vector<CURL*> idle;
+
+  Pool() {
+    globalInit();
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Pool::lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Pool::unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+  ~Pool() {
+    for (CURL* h : idle) curl_easy_cleanup(h);
+    curl_share_cleanup(share);
+  }
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<Pool*>(self)->locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Pool*>(self)->locks[data].unlock(); }
+
+  // A handle whose settings that never change are already made; everything
+  // set per request is set on every request (no reset, which would also drop
+  // the transfer buffers and allocate them again).
+  CURL* take() {
+    {
+      std::lock_guard lock(mu);
+      if (!idle.empty()) {
+        CURL* h = idle.back();
+        idle.pop_back();
+        return h;
+      }
+    }
+    CURL* h = curl_easy_init();
+    if (!h) return nullptr;
+    curl_easy_setopt(h, CURLOPT_SHARE, share);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOPROXY, noProxyList().c_str());
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &Exchange::onRead);
+    curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
+    // Idle connections kept in the shared cache; the default (a handful) closes
+    // connections as soon as more requests than that run at once.
+    curl_easy_setopt(h, CURLOPT_MAXCONNECTS, kMaxIdleConnections);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 128L * 1024L);
+    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 128L * 1024L);
+    return h;
+  }
+  void give(CURL* h) {
+    std::lock_guard lock(mu);
+    idle.push_back(h);
+  }
+};
+
+
 DesktopAPIProxy::DesktopAPIProxy() : pool_(std::make_unique<Pool>()) {}
 DesktopAPIProxy::~DesktopAPIProxy() = default;
 
@@ -291,14 +313,19 @@ std::string normalizeBaseURI(const std::string& raw) {
 std::string DesktopAPIProxy::setBaseURI(const std::string& raw) {
   std::string stored = normalizeBaseURI(raw);
   if (stored.empty()) return kInvalidBaseURI;
+  auto base = std::make_shared<Base>();
+  base->uri = std::move(stored);
+  parseHTTPURL(base->uri, base->parts);
+  base->origin = base->parts.scheme + "://" + base->parts.host;
+  if (!base->parts.port.empty()) base->origin += ":" + base->parts.port;
   std::unique_lock lock(mu_);
-  baseURI_ = std::move(stored);
+  base_ = std::move(base);
   return {};
 }
 
 std::string DesktopAPIProxy::baseURIValue() const {
   std::shared_lock lock(mu_);
-  return baseURI_;
+  return base_ ? base_->uri : std::string();
 }
 
 void DesktopAPIProxy::plainText(http::ResponseWriter& out, int status, const std::string& text) {
@@ -322,22 +349,19 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
     return;
   }
 
-  std::string base = baseURIValue();  // the lock is held for the copy only
-  if (base.empty()) {
+  std::shared_ptr<const Base> base;
+  {
+    std::shared_lock lock(mu_);  // held for the copy only
+    base = base_;
+  }
+  if (!base) {
     plainText(out, 503, "server base URI is not configured");
     return;
   }
-  URLParts parts;
-  if (!parseHTTPURL(base, parts)) {
-    plainText(out, 502, "invalid server base URI");
-    return;
-  }
-
-  std::string host = parts.host;
-  if (!parts.port.empty()) host += ":" + parts.port;
+  const URLParts& parts = base->parts;
   std::string joinedQuery = parts.query;
   if (!query.empty()) joinedQuery = joinedQuery.empty() ? query : joinedQuery + "&" + query;
-  std::string url = parts.scheme + "://" + host + joinPath(parts.path, path);
+  std::string url = base->origin + joinPath(parts.path, path);
   if (!joinedQuery.empty()) url += "?" + joinedQuery;
 
   // Request body framing: a known length is passed on, an unknown one goes out chunked.
@@ -371,34 +395,32 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
   ex.out = &out;
 
   CURL* h = pool_->take();
-  curl_easy_setopt(h, CURLOPT_SHARE, pool_->share);
+  if (!h) {
+    curl_slist_free_all(list);
+    plainText(out, 502, "server request failed");
+    return;
+  }
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOPROXY, noProxyList().c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
-  curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
-  // Idle connections kept in the shared cache; the default (a handful) closes
-  // connections as soon as more requests than that run at once.
-  curl_easy_setopt(h, CURLOPT_MAXCONNECTS, kMaxIdleConnections);
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 128L * 1024L);
-  curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 128L * 1024L);
+  curl_easy_setopt(h, CURLOPT_READDATA, &ex);
+  // The method and body settings of the previous request on this handle are
+  // replaced in full.
+  curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
   if (request.method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
   } else if (hasBody) {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &Exchange::onRead);
-    curl_easy_setopt(h, CURLOPT_READDATA, &ex);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, static_cast<char*>(nullptr));
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(contentLength));
     if (request.method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else if (request.method != "GET") {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    if (request.method != "GET") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
 
   CURLcode rc = curl_easy_perform(h);

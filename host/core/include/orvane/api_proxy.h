@@ -33,10 +33,11 @@ class DesktopAPIProxy final : public http::Handler {
   static void plainText(http::ResponseWriter& out, int status, const std::string& text);
 
   struct Pool;  // reusable transfer handles with shared connections
+  struct Base;  // the stored base URI with its parts
 
  private:
   mutable std::shared_mutex mu_;
-  std::string baseURI_;
+  std::shared_ptr<const Base> base_;
   std::unique_ptr<Pool> pool_;
 };
 
