@@ -13,6 +13,7 @@
 
 #include "orvane/assets.h"
 #include "orvane/bridge_message.h"
+#include "download_file.h"
 #include "scheme_handler.h"
 #include "shell_rules.h"
 #include "worker_set.h"
@@ -179,7 +180,49 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
   return TRUE;
 }
 
+class NoBody final : public http::BodySource {
+ public:
+  long read(char*, std::size_t) override { return 0; }
+};
+
+struct CollectRequestHeaders {
+  static void add(const char* name, const char* value, gpointer data) {
+    static_cast<http::Headers*>(data)->push_back({name, value});
+  }
+};
+
+// WebKit cannot download from a custom scheme (its network process does not
+// know it), so a download of the console origin is fetched through the host's
+// handler, like any console request, and written to the download folder. The
+// name comes from the answer's Content-Disposition, else the path.
+bool downloadFromConsole(WebKitURIRequest* request) {
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  auto target = rules::consoleTarget(uri ? uri : "");
+  if (!target) return false;
+  const char* method = webkit_uri_request_get_http_method(request);
+  if (method && g_ascii_strcasecmp(method, "GET") != 0) return false;
+  http::Request req;
+  req.method = "GET";
+  req.target = *target;
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request))
+    soup_message_headers_foreach(headers, CollectRequestHeaders::add, &req.headers);
+  if (!http::findHeader(req.headers, "Host")) req.headers.push_back({"Host", std::string(rules::kConsoleHost)});
+  std::string fallback = targetFileName(req.target);
+  Shell& shell = shellInstance();
+  http::Handler* handler = shell.config->handler;
+  shell.workers.spawn([handler, req = std::move(req), dir = downloadDirectory(), fallback] {
+    NoBody body;
+    DownloadFileWriter writer(dir, fallback);
+    handler->serve(req, body, writer);
+  });
+  return true;
+}
+
 void onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+  if (downloadFromConsole(webkit_download_get_request(download))) {
+    webkit_download_cancel(download);
+    return;
+  }
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
 }
 
@@ -213,7 +256,6 @@ void buildWebContext(Shell& shell) {
   shell.session = webkit_network_session_new(dataDir, cacheDir);
   g_free(dataDir);
   g_free(cacheDir);
-  g_signal_connect(shell.session, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
 }
 
 WebKitWebView* buildWebView(Shell& shell) {
@@ -247,6 +289,10 @@ WebKitWebView* buildWebView(Shell& shell) {
   GdkRGBA rgba{bg.red / 255.0f, bg.green / 255.0f, bg.blue / 255.0f, bg.alpha / 255.0f};
   webkit_web_view_set_background_color(view, &rgba);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  // Downloads are announced on the view's own session: under automation WebKit
+  // gives the view a session of its own instead of `shell.session`.
+  g_signal_connect(webkit_web_view_get_network_session(view), "download-started", G_CALLBACK(onDownloadStarted),
+                   nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
   return view;
 }
