@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# /api/ forwarding through orvane-host-http against a direct baseline on the
-# same loopback upstream (requests/s, p50/p99 latency), and the host's memory
-# growth while forwarding a 1 GiB download.
+# /api/ forwarding through orvane-host-http against direct requests to the same
+# loopback upstream:
+#  1. throughput and latency with 16 connections kept busy (wrk -t2 -c16),
+#     against the small C++ upstream (its own work per request is next to
+#     nothing, so the forwarding's cost shows in full) and, when nginx is
+#     installed, a standard event-driven reverse proxy on the same upstream as
+#     a reference for what one extra hop costs on this machine;
+#  2. the latency one request gains when nothing queues (one connection);
+#  3. the same with one connection to the development console server (an API
+#     server in Node, closer to the real one's work per request); many busy
+#     connections would mostly measure how the host's threads take CPU time
+#     from the single-threaded server on the same two cores;
+#  4. the host's memory while it forwards a 1 GiB download.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${ORVANE_BUILD_DIR:-build}
@@ -17,6 +27,7 @@ command -v wrk >/dev/null || { echo "proxy bench: wrk not installed (make setup)
 
 tmp=$(mktemp -d)
 pids=()
+nginx_url=
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   rm -rf "$tmp"
@@ -29,38 +40,94 @@ start() {
   "${@:2}" >"$out" &
   started_pid=$!
   pids+=("$started_pid")
-  for _ in $(seq 100); do
-    [ -s "$out" ] && break
+  for _ in $(seq 200); do
+    head -n1 "$out" 2>/dev/null | grep -q '"listening"' && break
     sleep 0.05
   done
   started_url=$(head -n1 "$out" | sed -E 's/.*"listening":"([^"]+)".*/\1/')
 }
 
+set_base() {
+  curl -sf -X POST -H "Origin: $host" -H 'Content-Type: application/json' \
+    -d "{\"method\":\"SetServerBaseURI\",\"args\":[\"$1\"]}" "$host/__orvane/bridge" >/dev/null
+}
+
 start upstream "$upstream_bin"; upstream=$started_url
 start host "$host_bin" --listen 127.0.0.1:0; host=$started_url; host_pid=$started_pid
-curl -sf -X POST -H "Origin: $host" -H 'Content-Type: application/json' \
-  -d "{\"method\":\"SetServerBaseURI\",\"args\":[\"$upstream\"]}" "$host/__orvane/bridge" >/dev/null
+set_base "$upstream"
 curl -sf "$host/api/v1/ping" >/dev/null
 
 # wrk --latency prints "50%" and "99%" lines; values in us/ms/s.
 to_ms() { awk '{v=$1; if (v ~ /us$/) {sub(/us$/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms$/,"",v)} else if (v ~ /s$/) {sub(/s$/,"",v); v*=1000}; printf "%.3f", v}'; }
+# measure URL THREADS CONNECTIONS: sets rps, p50, p99.
 measure() {
   local out
-  out=$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency "$1")
+  out=$(wrk -t"$2" -c"$3" -d"$DURATION" --latency "$1")
   rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
   p50=$(awk '$1=="50%" {print $2}' <<<"$out" | to_ms)
   p99=$(awk '$1=="99%" {print $2}' <<<"$out" | to_ms)
 }
+row() { printf '  %-28s %10.0f req/s  p50 %7.3f ms  p99 %7.3f ms\n' "$1" "$rps" "$p50" "$p99"; }
 
-measure "$upstream/api/v1/ping"; d_rps=$rps d_p50=$p50 d_p99=$p99
-measure "$host/api/v1/ping"; p_rps=$rps p_p50=$p50 p_p99=$p99
-echo "proxy: small JSON GET, wrk -t2 -c$CONNECTIONS -d$DURATION"
-printf '  direct:  %10.0f req/s  p50 %7.3f ms  p99 %7.3f ms\n' "$d_rps" "$d_p50" "$d_p99"
-printf '  proxied: %10.0f req/s  p50 %7.3f ms  p99 %7.3f ms\n' "$p_rps" "$p_p50" "$p_p99"
+echo "proxy: small JSON GET, wrk -t2 -c$CONNECTIONS -d$DURATION, load average $(cut -d' ' -f1 /proc/loadavg)"
+measure "$upstream/api/v1/ping" 2 "$CONNECTIONS"; d_rps=$rps d_p99=$p99; row "direct" 
+measure "$host/api/v1/ping" 2 "$CONNECTIONS"; p_rps=$rps p_p99=$p99; row "through the host"
 awk -v a="$p_rps" -v b="$d_rps" -v x="$p_p99" -v y="$d_p99" 'BEGIN {
   r = a/b; d = x-y
   printf "  throughput ratio %.2f (goal >= 0.80: %s), added p99 %.3f ms (goal <= 1 ms: %s)\n",
     r, (r >= 0.8 ? "met" : "NOT met"), d, (d <= 1 ? "met" : "NOT met") }'
+if command -v nginx >/dev/null; then
+  port=$(( 20000 + RANDOM % 20000 ))
+  mkdir -p "$tmp/nginx"
+  cat >"$tmp/nginx/nginx.conf" <<CONF
+worker_processes 1; daemon off; pid $tmp/nginx/pid; error_log $tmp/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  upstream up { server ${upstream#http://}; keepalive 64; }
+  server { listen 127.0.0.1:$port;
+    location / { proxy_pass http://up; proxy_http_version 1.1; proxy_set_header Connection ""; } }
+}
+CONF
+  nginx -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" 2>/dev/null &
+  pids+=("$!")
+  for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/api/v1/ping" >/dev/null 2>&1 && break; sleep 0.05; done
+  nginx_url="http://127.0.0.1:$port"
+  measure "$nginx_url/api/v1/ping" 2 "$CONNECTIONS"; n_rps=$rps; row "reference: nginx, 1 worker"
+  awk -v a="$p_rps" -v n="$n_rps" -v b="$d_rps" 'BEGIN {
+    printf "  nginx ratio to direct %.2f; the host reaches %.2f of nginx\n", n/b, a/n }'
+else
+  echo "  (install nginx-light to add a reference reverse proxy to this comparison)"
+fi
+
+echo "proxy: one connection (no queueing), wrk -t1 -c1 -d$DURATION"
+measure "$upstream/api/v1/ping" 1 1; s_p50=$p50 s_p99=$p99; row "direct"
+measure "$host/api/v1/ping" 1 1; row "through the host"
+awk -v a="$p50" -v b="$s_p50" -v x="$p99" -v y="$s_p99" 'BEGIN {
+  printf "  added per request: p50 %.3f ms, p99 %.3f ms (goal <= 1 ms at p99: %s)\n", a-b, x-y, (x-y <= 1 ? "met" : "NOT met") }'
+if [ -n "$nginx_url" ]; then
+  measure "$nginx_url/api/v1/ping" 1 1; row "reference: nginx, 1 worker"
+  awk -v a="$p50" -v b="$s_p50" -v x="$p99" -v y="$s_p99" 'BEGIN {
+    printf "  nginx adds per request: p50 %.3f ms, p99 %.3f ms\n", a-b, x-y }'
+fi
+
+if [ -x node_modules/.bin/tsx ]; then
+  start devserver node_modules/.bin/tsx tools/console-devserver/src/main.ts --listen 127.0.0.1:0 \
+    --data "$tmp/devserver" --fresh
+  devserver=$started_url
+  if [ -n "$devserver" ] && curl -sf "$devserver/api/v1/setup" >/dev/null; then
+    set_base "$devserver"
+    echo "proxy: development console server, GET /api/v1/setup, wrk -t1 -c1 -d$DURATION"
+    measure "$devserver/api/v1/setup" 1 1; d_rps=$rps d_p50=$p50 d_p99=$p99; row "direct"
+    measure "$host/api/v1/setup" 1 1; row "through the host"
+    awk -v a="$rps" -v b="$d_rps" -v p="$p50" -v q="$d_p50" -v x="$p99" -v y="$d_p99" 'BEGIN {
+      printf "  throughput ratio %.2f (goal >= 0.80: %s), added p50 %.3f ms, p99 %.3f ms\n",
+        a/b, (a/b >= 0.8 ? "met" : "NOT met"), p-q, x-y }'
+    set_base "$upstream"
+  else
+    echo "proxy: the development console server did not start; its comparison is skipped"
+  fi
+fi
 
 # Memory while forwarding a large download (the body must stream, not pile up),
 # and its speed against the same download taken directly.
