@@ -15,5 +15,12 @@ for tool in Xvfb xwininfo xdotool /usr/bin/WebKitWebDriver; do
   command -v "$tool" >/dev/null || { echo "test-window: $tool is missing (make setup)" >&2; exit 1; }
 done
 
+drag_source="$build_dir/e2e/window/drag-source/orvane-drag-source"
+if [ ! -x "$drag_source" ]; then
+  echo "test-window: $drag_source is not built (the drop tests need it)" >&2
+  exit 1
+fi
+
 export ORVANE_CLIENT="$client"
+export ORVANE_DRAG_SOURCE="$drag_source"
 bash scripts/with-xvfb.sh node --import tsx --test --test-concurrency=1 e2e/window/*.test.ts

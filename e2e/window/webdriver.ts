@@ -207,6 +207,20 @@ export class Session {
     }
   }
 
+  /** The first element matching the CSS `selector`; its WebDriver id. */
+  async findElement(selector: string): Promise<string> {
+    const found = await call<Record<string, string>>("POST", `${this.url}/element`, { using: "css selector", value: selector });
+    return Object.values(found)[0];
+  }
+
+  /**
+   * Element Send Keys. On a file input this sets its files (paths separated
+   * by "\n" for several), as choosing them in the picker does.
+   */
+  sendKeys(elementId: string, text: string): Promise<void> {
+    return call("POST", `${this.url}/element/${elementId}/value`, { text });
+  }
+
   /** PNG of the current view. */
   async screenshot(): Promise<Buffer> {
     const base64 = await call<string>("GET", `${this.url}/screenshot`);

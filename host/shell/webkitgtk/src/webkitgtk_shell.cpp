@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -58,6 +59,7 @@ struct Shell {
   WebKitWebContext* webContext = nullptr;
   WebKitNetworkSession* session = nullptr;
   JSCContext* replyContext = nullptr;  // owns the JS values of bridge replies
+  std::map<std::string, std::string> droppedFiles;  // id -> local path, each served once (main thread)
   bool automation = false;
 };
 
@@ -143,41 +145,11 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   return TRUE;
 }
 
-gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                        gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-    return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  if (uri && rules::isForbiddenNavigation(uri)) {
-    // A file dropped outside a drop zone would otherwise replace the console.
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  return FALSE;
-}
-
-gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) {
-  return TRUE;  // no browser context menu in the product window
-}
-
 std::string downloadDirectory() {
   const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   std::string dir = special && *special ? special : std::string(g_get_home_dir()) + "/Downloads";
   g_mkdir_with_parents(dir.c_str(), 0700);
   return dir;
-}
-
-gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer) {
-  std::string path = rules::uniqueDownloadPath(
-      downloadDirectory(), rules::safeDownloadName(suggested ? suggested : ""),
-      [](const std::string& p) { return g_file_test(p.c_str(), G_FILE_TEST_EXISTS) != FALSE; });
-  webkit_download_set_allow_overwrite(download, FALSE);
-  webkit_download_set_destination(download, path.c_str());
-  return TRUE;
 }
 
 class NoBody final : public http::BodySource {
@@ -191,10 +163,12 @@ struct CollectRequestHeaders {
   }
 };
 
-// WebKit cannot download from a custom scheme (its network process does not
-// know it), so a download of the console origin is fetched through the host's
-// handler, like any console request, and written to the download folder. The
-// name comes from the answer's Content-Disposition, else the path.
+// WebKit cannot download from a custom scheme: a download started there fails
+// ("The URL can't be shown") and an answer turned into a download is dropped.
+// So a download of the console origin is fetched again through the host's
+// handler, like any console request, and written to the download folder,
+// named by the answer's Content-Disposition, else by the path (the page's
+// download attribute is not known here). Only GET requests can be repeated.
 bool downloadFromConsole(WebKitURIRequest* request) {
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   auto target = rules::consoleTarget(uri ? uri : "");
@@ -218,12 +192,185 @@ bool downloadFromConsole(WebKitURIRequest* request) {
   return true;
 }
 
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // An answer that names a file (Content-Disposition) is saved, not shown in
+    // place of the console. WebKit gives no headers for custom-scheme answers,
+    // but it does read the suggested name.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    WebKitURIResponse* answer = webkit_response_policy_decision_get_response(response);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response) || !answer ||
+        !webkit_uri_response_get_suggested_filename(answer))
+      return FALSE;
+    if (downloadFromConsole(webkit_response_policy_decision_get_request(response)))
+      webkit_policy_decision_ignore(decision);
+    else
+      webkit_policy_decision_download(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  if (uri && rules::isForbiddenNavigation(uri)) {
+    // A file dropped outside a drop zone would otherwise replace the console.
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) {
+  return TRUE;  // no browser context menu in the product window
+}
+
+gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer) {
+  std::string path = rules::uniqueDownloadPath(
+      downloadDirectory(), rules::safeDownloadName(suggested ? suggested : ""),
+      [](const std::string& p) { return g_file_test(p.c_str(), G_FILE_TEST_EXISTS) != FALSE; });
+  webkit_download_set_allow_overwrite(download, FALSE);
+  webkit_download_set_destination(download, path.c_str());
+  return TRUE;
+}
+
 void onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
   if (downloadFromConsole(webkit_download_get_request(download))) {
     webkit_download_cancel(download);
     return;
   }
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
+}
+
+// Files dropped on the window. WebKit's own drop handling hands the page a
+// file drop without the files (dataTransfer.files empty, the path withheld),
+// so the shell takes drops of local files from other programs itself: each
+// file is offered once under a random address of the `kDropScheme` scheme, and
+// the console document gets dragenter, dragover and (when a handler accepted
+// it) drop events whose dataTransfer holds the files. Drags that start inside
+// the page, and drops on pages that are not the console, stay with WebKit.
+constexpr const char* kDropScheme = "orvane-drop";
+
+const char* kDeliverDropScript = R"JS(
+const target = document.elementFromPoint(x, y) || document.body;
+const list = [];
+for (const f of files) {
+  const res = await fetch(f.url);
+  if (!res.ok) throw new Error("dropped file unreadable: " + f.name);
+  const blob = await res.blob();
+  list.push(new File([blob], f.name, { type: f.type, lastModified: f.lastModified }));
+}
+const data = new DataTransfer();
+for (const file of list) data.items.add(file);
+data.dropEffect = "copy";
+data.effectAllowed = "copy";
+const fire = (type) => target.dispatchEvent(new DragEvent(type, {
+  bubbles: true, cancelable: true, composed: true, dataTransfer: data, clientX: x, clientY: y }));
+fire("dragenter");
+if (!fire("dragover")) fire("drop");
+else fire("dragleave");
+)JS";
+
+void serveDroppedFile(WebKitURISchemeRequest* request, gpointer) {
+  Shell& shell = shellInstance();
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::string id = path && *path == '/' ? path + 1 : "";
+  auto it = shell.droppedFiles.find(id);
+  GError* error = nullptr;
+  GFileInputStream* stream = nullptr;
+  goffset size = -1;
+  if (it != shell.droppedFiles.end()) {
+    GFile* file = g_file_new_for_path(it->second.c_str());
+    shell.droppedFiles.erase(it);
+    stream = g_file_read(file, nullptr, &error);
+    if (stream) {
+      if (GFileInfo* info = g_file_input_stream_query_info(stream, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr)) {
+        size = g_file_info_get_size(info);
+        g_object_unref(info);
+      }
+    }
+    g_object_unref(file);
+  } else {
+    error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such dropped file");
+  }
+  if (!stream) {
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), size);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  std::string origin = std::string(rules::kScheme) + "://" + std::string(rules::kConsoleHost);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
+  soup_message_headers_append(headers, "Content-Type", "application/octet-stream");
+  webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean onDropAccept(GtkDropTarget* target, GdkDrop* drop, gpointer) {
+  if (gdk_drop_get_drag(drop)) return FALSE;  // a drag out of the page itself
+  Shell& shell = shellInstance();
+  const char* uri = shell.view ? webkit_web_view_get_uri(shell.view) : nullptr;
+  if (!uri || !rules::isConsoleURI(uri)) return FALSE;
+  return gdk_content_formats_match(gtk_drop_target_get_formats(target), gdk_drop_get_formats(drop));
+}
+
+gboolean onDrop(GtkDropTarget*, const GValue* value, double x, double y, gpointer) {
+  Shell& shell = shellInstance();
+  if (!G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST) || !shell.view) return FALSE;
+  nlohmann::json files = nlohmann::json::array();
+  GSList* list = gdk_file_list_get_files(static_cast<GdkFileList*>(g_value_get_boxed(value)));
+  for (GSList* l = list; l; l = l->next) {
+    GFile* file = G_FILE(l->data);
+    char* path = g_file_get_path(file);
+    if (!path) continue;  // not a local file
+    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
+                                        "," G_FILE_ATTRIBUTE_TIME_MODIFIED "," G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME,
+                                        G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    if (info && g_file_info_get_file_type(info) == G_FILE_TYPE_REGULAR) {
+      std::string id = rules::randomToken();
+      shell.droppedFiles[id] = path;
+      char* base = g_path_get_basename(path);
+      const char* contentType = g_file_info_get_content_type(info);
+      char* mime = contentType ? g_content_type_get_mime_type(contentType) : nullptr;
+      files.push_back({{"url", std::string(kDropScheme) + "://file/" + id},
+                       {"name", base},
+                       {"type", mime && std::string(mime) != "application/octet-stream" ? mime : ""},
+                       {"lastModified", g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED) * 1000}});
+      g_free(mime);
+      g_free(base);
+    }
+    if (info) g_object_unref(info);
+    g_free(path);
+  }
+  g_slist_free(list);
+  if (files.empty()) return FALSE;
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&args, "{sv}", "x", g_variant_new_double(x));
+  g_variant_builder_add(&args, "{sv}", "y", g_variant_new_double(y));
+  std::string filesJson = files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Passed as JSON text and parsed in the page: the file list is an array of objects.
+  std::string script = std::string("files = JSON.parse(files);\n") + kDeliverDropScript;
+  g_variant_builder_add(&args, "{sv}", "files", g_variant_new_string(filesJson.c_str()));
+  webkit_web_view_call_async_javascript_function(shell.view, script.c_str(), -1, g_variant_builder_end(&args),
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+  return TRUE;
+}
+
+void acceptFileDrops(WebKitWebView* view) {
+  GtkDropTarget* target = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
+  // Capture phase: the shell sees a file drop before WebKit's own handling.
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
+  g_signal_connect(target, "accept", G_CALLBACK(onDropAccept), nullptr);
+  g_signal_connect(target, "drop", G_CALLBACK(onDrop), nullptr);
+  gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(target));
 }
 
 WebKitWebView* onCreateAutomationView(WebKitAutomationSession*, gpointer) {
@@ -245,6 +392,9 @@ void buildWebContext(Shell& shell) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell.webContext);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(rules::kScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(rules::kScheme).c_str());
+  webkit_web_context_register_uri_scheme(shell.webContext, kDropScheme, serveDroppedFile, nullptr, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kDropScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kDropScheme);
   if (shell.automation) {
     webkit_web_context_set_automation_allowed(shell.webContext, TRUE);
     g_signal_connect(shell.webContext, "automation-started", G_CALLBACK(onAutomationStarted), nullptr);
@@ -294,6 +444,7 @@ WebKitWebView* buildWebView(Shell& shell) {
   g_signal_connect(webkit_web_view_get_network_session(view), "download-started", G_CALLBACK(onDownloadStarted),
                    nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
+  acceptFileDrops(view);
   return view;
 }
 
