@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The window's streaming benchmark under a private Xvfb display.
+# The window's streaming benchmark under a private Xvfb display
+# (BENCH_SIZE bytes, default 1 GiB; BENCH_READER=slow for a page that reads slowly).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${ORVANE_BUILD_DIR:-build}
