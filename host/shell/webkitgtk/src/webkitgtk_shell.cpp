@@ -195,18 +195,17 @@ bool downloadFromConsole(WebKitURIRequest* request) {
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                         gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    // An answer that names a file (Content-Disposition) is saved, not shown in
-    // place of the console. WebKit gives no headers for custom-scheme answers,
-    // but it does read the suggested name.
+    // A console answer that names a file (Content-Disposition) is saved, not
+    // shown in place of the console. WebKit gives no headers for custom-scheme
+    // answers, but it does read the suggested name. Other origins keep
+    // WebKit's own handling.
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     WebKitURIResponse* answer = webkit_response_policy_decision_get_response(response);
     if (!webkit_response_policy_decision_is_main_frame_main_resource(response) || !answer ||
-        !webkit_uri_response_get_suggested_filename(answer))
+        !webkit_uri_response_get_suggested_filename(answer) ||
+        !downloadFromConsole(webkit_response_policy_decision_get_request(response)))
       return FALSE;
-    if (downloadFromConsole(webkit_response_policy_decision_get_request(response)))
-      webkit_policy_decision_ignore(decision);
-    else
-      webkit_policy_decision_download(decision);
+    webkit_policy_decision_ignore(decision);
     return TRUE;
   }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
