@@ -226,6 +226,12 @@ describe("files in the desktop window", { timeout: 300_000 }, () => {
         .filter((l) => l.includes(`"${title}"`));
       assert.ok(win, "the client window is not on the display");
       await session.execute(`
+        window.__dropUrls = [];
+        const fetchBefore = window.fetch;
+        window.fetch = (url, ...rest) => {
+          if (String(url).startsWith("orvane-drop:")) window.__dropUrls.push(String(url));
+          return fetchBefore(url, ...rest);
+        };
         window.__drops = [];
         window.__zone = document.createElement("div");
         Object.assign(window.__zone.style, { position: "fixed", inset: "0", zIndex: 99999 });
@@ -249,6 +255,10 @@ describe("files in the desktop window", { timeout: 300_000 }, () => {
         ["data.bin", 4, [255, 0, 128, 7]],
       ]);
       assert.ok(drops[0].types.includes("Files"), `types: ${drops[0].types}`);
+      // Each dropped file is handed over once: its address cannot be read again.
+      const again = await session.evaluate<string[]>(`
+        return Promise.all(window.__dropUrls.map((u) => fetch(u).then((r) => "read " + r.status, () => "refused")));`);
+      assert.deepEqual(again, ["refused", "refused"]);
       // The client window sits at the top left, so window and screen coordinates agree.
       assert.ok(Math.abs(drops[0].x - 604) <= 2 && Math.abs(drops[0].y - 400) <= 2, `at ${drops[0].x},${drops[0].y}`);
     });
