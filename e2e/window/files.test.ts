@@ -86,6 +86,7 @@ describe("files in the desktop window", { timeout: 300_000 }, () => {
   after(async () => {
     await session?.close().catch(() => {});
     await driver?.stop();
+    upstream?.server.closeAllConnections();
     upstream?.server.close();
     if (home) {
       await sleep(1500);
@@ -199,8 +200,12 @@ describe("files in the desktop window", { timeout: 300_000 }, () => {
       xdotool("windowmove", "--sync", id, "1300", "100");
     });
 
-    after(() => {
-      source?.kill();
+    after(async () => {
+      if (!source || source.exitCode !== null || source.signalCode !== null) return;
+      const exited = new Promise((r) => source?.once("exit", r));
+      source.kill("SIGKILL");
+      await Promise.race([exited, sleep(5000)]);
+      source.stdout?.destroy();
     });
 
     /** Presses on the drag source, moves onto the client window at (600, 400) and releases. */
