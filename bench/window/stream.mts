@@ -113,6 +113,22 @@ interface Result {
 
 // --- one read in a fresh client -------------------------------------------
 
+function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function endProcess(pid: number): Promise<void> {
+  if (!alive(pid)) return;
+  process.kill(pid, "SIGTERM");
+  for (let i = 0; i < 30 && alive(pid); i++) await new Promise((r) => setTimeout(r, 100));
+  if (alive(pid)) process.kill(pid, "SIGKILL");
+}
+
 async function readInWindow(url: string): Promise<Result> {
   const home = mkdtempSync(join(tmpdir(), "orvane-bench-"));
   const env = {
@@ -123,13 +139,14 @@ async function readInWindow(url: string): Promise<Result> {
     ORVANE_AUTOMATION: "1",
   };
   const driver = await Driver.start({ env });
+  let pid = 0;
   try {
     const session = await driver.newSession(client);
     await session.setTimeouts({ script: 600_000 });
     await session.waitFor("return document.readyState === 'complete' && !!window.orvaneHost", 60_000);
     await session.evaluate(`await window.orvaneHost.App.SetServerBaseURI(${JSON.stringify(base)})`);
     const children = execFileSync("ps", ["-o", "pid=,comm=", "--ppid", String(driver.pid)], { encoding: "utf8" });
-    const pid = Number(children.split("\n").find((l) => l.trim().endsWith("orvane-client"))?.trim().split(/\s+/)[0]);
+    pid = Number(children.split("\n").find((l) => l.trim().endsWith("orvane-client"))?.trim().split(/\s+/)[0]);
     const tree = processTree(pid);
     const found = new Set(tree.values());
     if (!found.has("network") || !found.has("web")) throw new Error("the WebKit processes of the client were not found");
@@ -169,6 +186,9 @@ async function readInWindow(url: string): Promise<Result> {
     return { seconds, growth, totalGrowth: peakTotal - sum(before), before };
   } finally {
     await driver.stop();
+    // Ending the session does not always end the client; a client left over
+    // would hold its connection to the server and skew the next read.
+    if (pid > 0) await endProcess(pid);
     // WebKit's helper processes may still be writing caches for a moment.
     await new Promise((r) => setTimeout(r, 2000));
     try {
@@ -210,5 +230,6 @@ try {
   const clientGoal = viaWindow.growth.client <= 64 * MiB ? "met" : "not met";
   console.log(`  client growth through /api/: ${mib(viaWindow.growth.client)} MiB (before ${mib(viaWindow.before.client)} MiB); goal <= 64 MiB: ${clientGoal}`);
 } finally {
+  server.closeAllConnections();
   server.close();
 }
