@@ -223,6 +223,12 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return FALSE;
 }
 
+// WebKit asks to close the view when the page may close itself, or when an
+// automation session ends: closing the window ends the run.
+void onViewClose(WebKitWebView*, gpointer) {
+  if (GtkWindow* window = shellInstance().window) gtk_window_close(window);
+}
+
 gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) {
   return TRUE;  // no browser context menu in the product window
 }
@@ -443,6 +449,7 @@ WebKitWebView* buildWebView(Shell& shell) {
   g_signal_connect(webkit_web_view_get_network_session(view), "download-started", G_CALLBACK(onDownloadStarted),
                    nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(onViewClose), nullptr);
   acceptFileDrops(view);
   return view;
 }
