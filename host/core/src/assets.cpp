@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "assets_internal.h"
+#include "orvane/http/hex.h"
 
 namespace orvane::assets {
 
@@ -68,17 +69,6 @@ std::string_view contentTypeFor(std::string_view path) {
   return "application/octet-stream";
 }
 
-namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 bool targetToPath(std::string_view target, std::string& path) {
   auto q = target.find_first_of("?#");
   std::string_view raw = target.substr(0, q);
@@ -93,7 +83,7 @@ bool targetToPath(std::string_view target, std::string& path) {
     char c = raw[i];
     if (c == '%') {
       if (i + 2 >= raw.size()) return false;
-      int hi = hexValue(raw[i + 1]), lo = hexValue(raw[i + 2]);
+      int hi = http::hexDigitValue(raw[i + 1]), lo = http::hexDigitValue(raw[i + 2]);
       if (hi < 0 || lo < 0) return false;
       c = static_cast<char>(hi * 16 + lo);
       // An encoded separator would name a different path than it shows.

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "orvane/http/hex.h"
+
 namespace orvane::http {
 
 namespace {
@@ -218,7 +220,7 @@ class Body final : public BodySource {
     if (size.empty() || size.size() > 15) return false;
     long long n = 0;
     for (char c : size) {
-      int v = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      int v = hexDigitValue(c);
       if (v < 0) return false;
       n = n * 16 + v;
     }
