@@ -15,7 +15,7 @@ import { createServer } from "node:http";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { Driver } from "../../e2e/window/webdriver.ts";
+import { Driver, listenOnLoopback } from "../../e2e/window/webdriver.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
 const size = Number(process.env.BENCH_SIZE ?? 1024 * 1024 * 1024);
@@ -47,9 +47,7 @@ const server = createServer((req, res) => {
   res.on("close", () => (sent = size));
   pump();
 });
-await new Promise<void>((r) => server.listen(0, "127.0.0.1", r));
-const address = server.address();
-const base = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
+const base = await listenOnLoopback(server);
 
 // --- process memory -------------------------------------------------------
 

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { Driver, type Session } from "./webdriver.ts";
+import { Driver, listenOnLoopback, type Session } from "./webdriver.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
 const dragSource = process.env.ORVANE_DRAG_SOURCE ?? "";
@@ -43,9 +43,7 @@ async function startUpstream(): Promise<{ server: Server; url: string; exports: 
       res.end("not here\n");
     }
   });
-  await new Promise<void>((r) => state.server.listen(0, "127.0.0.1", r));
-  const address = state.server.address();
-  state.url = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
+  state.url = await listenOnLoopback(state.server);
   return state;
 }
 

@@ -3,7 +3,7 @@
 // dependencies: the driver is Debian's /usr/bin/WebKitWebDriver and it starts
 // the client executable itself.
 import { spawn, type ChildProcess } from "node:child_process";
-import { createServer } from "node:net";
+import { createServer, type Server } from "node:net";
 
 export interface DriverOptions {
   /** Path of WebKitWebDriver; default /usr/bin/WebKitWebDriver. */
@@ -27,6 +27,16 @@ export class WebDriverError extends Error {
   ) {
     super(`${error}: ${message}`);
   }
+}
+
+/** Starts `server` on a free loopback port; resolves to its "http://127.0.0.1:PORT". */
+export async function listenOnLoopback(server: Server): Promise<string> {
+  await new Promise<void>((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => resolve());
+  });
+  const address = server.address();
+  return `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
 }
 
 /** A free loopback port (the kernel picks it; the listener is closed again). */

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { Driver, type Session } from "./webdriver.ts";
+import { Driver, listenOnLoopback, type Session } from "./webdriver.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
 const title = process.env.ORVANE_WINDOW_TITLE ?? "Orvane Client";
@@ -24,14 +24,6 @@ function xWindows(name: string): { id: string; width: number; height: number }[]
     if (m && m[2] === name) out.push({ id: m[1], width: Number(m[3]), height: Number(m[4]) });
   }
   return out;
-}
-
-/** The client process the driver started (its direct child). */
-function clientPid(driver: Driver): number {
-  const out = execFileSync("ps", ["-o", "pid=,comm=", "--ppid", String(driver.pid)], { encoding: "utf8" });
-  const line = out.split("\n").find((l) => l.trim().endsWith("orvane-client"));
-  assert.ok(line, `client process not found under the driver: ${out}`);
-  return Number(line.trim().split(/\s+/)[0]);
 }
 
 /** A console server stand-in on loopback: echoes calls and streams bodies. */
@@ -93,9 +85,7 @@ async function startUpstream(): Promise<Upstream> {
       res.end("who are you\n");
     }
   });
-  await new Promise<void>((r) => up.server.listen(0, "127.0.0.1", r));
-  const address = up.server.address();
-  up.url = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
+  up.url = await listenOnLoopback(up.server);
   return up;
 }
 
@@ -324,7 +314,7 @@ describe("desktop window", { timeout: 300_000 }, () => {
 describe("local storage across runs", { timeout: 180_000 }, () => {
   it("keeps what the page stored when the client is started again", async () => {
     const home = mkdtempSync(join(tmpdir(), "orvane-window-"));
-    const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") };
+    const env: NodeJS.ProcessEnv = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") };
     delete env.ORVANE_AUTOMATION;
     const storage = join(home, "data", "orvane-client", "webview");
     const storedKeys = () => {
