@@ -8,16 +8,14 @@
 #include <mutex>
 #include <vector>
 
+#include "orvane/http/text.h"
+
 namespace orvane {
 
 namespace {
 
 const char* const kBlanks = " \t\n\r\f\v";
 constexpr long kMaxIdleConnections = 256;
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 void globalInit() {
   static std::once_flag once;
@@ -54,7 +52,7 @@ bool parseHTTPURL(const std::string& text, URLParts& parts) {
     parts.port = getPart(u, CURLUPART_PORT);
     parts.path = getPart(u, CURLUPART_PATH);
     parts.query = getPart(u, CURLUPART_QUERY);
-    ok = !parts.host.empty() && (iequals(parts.scheme, "http") || iequals(parts.scheme, "https"));
+    ok = !parts.host.empty() && (http::equalsIgnoreCase(parts.scheme, "http") || http::equalsIgnoreCase(parts.scheme, "https"));
   }
   curl_url_cleanup(u);
   return ok;
@@ -64,13 +62,13 @@ bool parseHTTPURL(const std::string& text, URLParts& parts) {
 bool isHopByHop(const std::string& name, const std::vector<std::string>& connectionTokens) {
   static constexpr std::array<std::string_view, 5> kFixed{"Keep-Alive", "TE", "Trailer", "Transfer-Encoding",
                                                           "Upgrade"};
-  if (iequals(name, "Connection")) return true;
+  if (http::equalsIgnoreCase(name, "Connection")) return true;
   if (name.size() >= 6 && strncasecmp(name.c_str(), "Proxy-", 6) == 0) return true;
   for (auto h : kFixed) {
-    if (iequals(name, h)) return true;
+    if (http::equalsIgnoreCase(name, h)) return true;
   }
   for (const auto& t : connectionTokens) {
-    if (iequals(name, t)) return true;
+    if (http::equalsIgnoreCase(name, t)) return true;
   }
   return false;
 }
@@ -79,7 +77,7 @@ bool isHopByHop(const std::string& name, const std::vector<std::string>& connect
 std::vector<std::string> connectionTokens(const http::Headers& headers) {
   std::vector<std::string> tokens;
   for (const auto& h : headers) {
-    if (!iequals(h.name, "Connection")) continue;
+    if (!http::equalsIgnoreCase(h.name, "Connection")) continue;
     std::size_t start = 0;
     while (start <= h.value.size()) {
       auto end = h.value.find(',', start);
@@ -368,9 +366,9 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
   long long contentLength = -1;
   bool chunked = false;
   for (const auto& h : request.headers) {
-    if (iequals(h.name, "Content-Length")) {
+    if (http::equalsIgnoreCase(h.name, "Content-Length")) {
       contentLength = std::strtoll(h.value.c_str(), nullptr, 10);
-    } else if (iequals(h.name, "Transfer-Encoding")) {
+    } else if (http::equalsIgnoreCase(h.name, "Transfer-Encoding")) {
       chunked = true;
     }
   }
@@ -379,8 +377,8 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
   curl_slist* list = nullptr;
   bool hasContentType = false;
   for (const auto& h : endToEnd(request.headers)) {
-    if (iequals(h.name, "Content-Length")) continue;  // set from the framing below
-    if (iequals(h.name, "Content-Type")) hasContentType = true;
+    if (http::equalsIgnoreCase(h.name, "Content-Length")) continue;  // set from the framing below
+    if (http::equalsIgnoreCase(h.name, "Content-Type")) hasContentType = true;
     std::string line = h.name + (h.value.empty() ? ";" : ": " + h.value);
     list = curl_slist_append(list, line.c_str());
   }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "assets_internal.h"
-#include "orvane/http/hex.h"
+#include "orvane/http/text.h"
 
 namespace orvane::assets {
 

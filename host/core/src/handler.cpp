@@ -1,12 +1,12 @@
 #include "orvane/http/handler.h"
 
-#include <strings.h>
+#include "orvane/http/text.h"
 
 namespace orvane::http {
 
 const std::string* findHeader(const Headers& headers, const std::string& name) {
   for (const auto& h : headers) {
-    if (h.name.size() == name.size() && strncasecmp(h.name.c_str(), name.c_str(), name.size()) == 0) {
+    if (equalsIgnoreCase(h.name, name)) {
       return &h.value;
     }
   }

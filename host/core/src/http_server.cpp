@@ -4,7 +4,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -14,7 +13,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "orvane/http/hex.h"
+#include "orvane/http/text.h"
 
 namespace orvane::http {
 
@@ -25,10 +24,6 @@ constexpr std::size_t kMaxHeaders = 200;
 // Unread request body left after the answer is skipped up to this many bytes
 // to keep the connection; beyond that the connection is closed.
 constexpr long long kMaxDrain = 1 << 20;
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -263,8 +258,8 @@ class Writer final : public ResponseWriter {
     pending_ = (http11_ ? "HTTP/1.1 " : "HTTP/1.0 ") + std::to_string(status) + " " + reason(status) + "\r\n";
     bool hasLength = false;
     for (const auto& h : headers) {
-      if (iequals(h.name, "Transfer-Encoding") || iequals(h.name, "Connection") || iequals(h.name, "Keep-Alive")) continue;
-      if (iequals(h.name, "Content-Length")) {
+      if (equalsIgnoreCase(h.name, "Transfer-Encoding") || equalsIgnoreCase(h.name, "Connection") || equalsIgnoreCase(h.name, "Keep-Alive")) continue;
+      if (equalsIgnoreCase(h.name, "Content-Length")) {
         char* end = nullptr;
         long long n = std::strtoll(h.value.c_str(), &end, 10);
         if (end == h.value.c_str() || *end != '\0' || n < 0 || hasLength) continue;
@@ -483,7 +478,7 @@ void Server::serveConnection(int fd) {
     const std::string* cl = findHeader(req.headers, "Content-Length");
     if (te) {
       std::string_view v = trim(*te);
-      if (cl || v.size() < 7 || !iequals(v.substr(v.size() - 7), "chunked")) {
+      if (cl || v.size() < 7 || !equalsIgnoreCase(v.substr(v.size() - 7), "chunked")) {
         return simpleAnswer(fd, 400, "bad request");
       }
       body.setChunked();
@@ -492,12 +487,12 @@ void Server::serveConnection(int fd) {
       long long n = std::strtoll(cl->c_str(), &end, 10);
       if (cl->empty() || *end != '\0' || n < 0) return simpleAnswer(fd, 400, "bad request");
       for (const auto& h : req.headers) {  // differing repeated lengths are refused
-        if (iequals(h.name, "Content-Length") && h.value != *cl) return simpleAnswer(fd, 400, "bad request");
+        if (equalsIgnoreCase(h.name, "Content-Length") && h.value != *cl) return simpleAnswer(fd, 400, "bad request");
       }
       body.setLength(n);
     }
     const std::string* expect = findHeader(req.headers, "Expect");
-    if (expect && iequals(trim(*expect), "100-continue") && http11) body.expectContinue();
+    if (expect && equalsIgnoreCase(trim(*expect), "100-continue") && http11) body.expectContinue();
 
     const std::string* conn = findHeader(req.headers, "Connection");
     bool keepAlive = http11;

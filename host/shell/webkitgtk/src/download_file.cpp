@@ -3,10 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 
-#include "orvane/http/hex.h"
+#include "orvane/http/text.h"
 #include "shell_rules.h"
 
 namespace orvane::shell {
@@ -26,14 +25,6 @@ std::string percentDecode(std::string_view text) {
     out += text[i];
   }
   return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 std::string_view trim(std::string_view s) {
@@ -66,15 +57,15 @@ std::string contentDispositionFileName(std::string_view value) {
       param = std::string(trim(value.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos)));
       i = end;
     }
-    if (equalsNoCase(name, "filename*")) {
+    if (http::equalsIgnoreCase(name, "filename*")) {
       // charset'language'percent-encoded; only UTF-8 (and its ASCII subset) is read.
       std::size_t q1 = param.find('\''), q2 = q1 == std::string::npos ? q1 : param.find('\'', q1 + 1);
       if (q2 != std::string::npos) {
         std::string_view charset = std::string_view(param).substr(0, q1);
-        if (equalsNoCase(charset, "utf-8") || equalsNoCase(charset, "us-ascii"))
+        if (http::equalsIgnoreCase(charset, "utf-8") || http::equalsIgnoreCase(charset, "us-ascii"))
           extended = percentDecode(std::string_view(param).substr(q2 + 1));
       }
-    } else if (equalsNoCase(name, "filename")) {
+    } else if (http::equalsIgnoreCase(name, "filename")) {
       plain = param;
     }
   }
