@@ -292,28 +292,34 @@ struct DesktopAPIProxy::Pool {
   }
 };
 
-
 DesktopAPIProxy::DesktopAPIProxy() : pool_(std::make_unique<Pool>()) {}
 DesktopAPIProxy::~DesktopAPIProxy() = default;
 
-std::string normalizeBaseURI(const std::string& raw) {
+namespace {
+
+// The stored form of `raw` (see normalizeBaseURI) with its parts; empty when refused.
+std::string normalizeBaseURIParts(const std::string& raw, URLParts& parts) {
   auto b = raw.find_first_not_of(kBlanks);
   if (b == std::string::npos) return {};
   auto e = raw.find_last_not_of(kBlanks);
   std::string s = raw.substr(b, e - b + 1);
   while (!s.empty() && s.back() == '/') s.pop_back();
   globalInit();
-  URLParts parts;
   if (s.empty() || !parseHTTPURL(s, parts)) return {};
   return s;
 }
 
+}  // namespace
+
+std::string normalizeBaseURI(const std::string& raw) {
+  URLParts parts;
+  return normalizeBaseURIParts(raw, parts);
+}
+
 std::string DesktopAPIProxy::setBaseURI(const std::string& raw) {
-  std::string stored = normalizeBaseURI(raw);
-  if (stored.empty()) return kInvalidBaseURI;
   auto base = std::make_shared<Base>();
-  base->uri = std::move(stored);
-  parseHTTPURL(base->uri, base->parts);
+  base->uri = normalizeBaseURIParts(raw, base->parts);
+  if (base->uri.empty()) return kInvalidBaseURI;
   base->origin = base->parts.scheme + "://" + base->parts.host;
   if (!base->parts.port.empty()) base->origin += ":" + base->parts.port;
   std::unique_lock lock(mu_);
