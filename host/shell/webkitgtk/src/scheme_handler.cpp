@@ -149,16 +149,10 @@ struct CollectHeaders {
   }
 };
 
-bool hasHeader(const http::Headers& headers, const char* name) {
-  for (const auto& h : headers)
-    if (g_ascii_strcasecmp(h.name.c_str(), name) == 0) return true;
-  return false;
-}
-
 // WebKit hands over the body without saying how long it is. Forwarding needs
 // the framing: the exact length when the stream can tell, else chunked.
 void addBodyFraming(GInputStream* body, http::Headers& headers) {
-  if (hasHeader(headers, "Content-Length") || hasHeader(headers, "Transfer-Encoding")) return;
+  if (http::findHeader(headers, "Content-Length") || http::findHeader(headers, "Transfer-Encoding")) return;
   if (G_IS_SEEKABLE(body) && g_seekable_can_seek(G_SEEKABLE(body))) {
     GSeekable* seekable = G_SEEKABLE(body);
     goffset start = g_seekable_tell(seekable);
@@ -175,23 +169,29 @@ void addBodyFraming(GInputStream* body, http::Headers& headers) {
 
 }  // namespace
 
+std::optional<http::Request> consoleRequest(const char* uri, const char* method, SoupMessageHeaders* headers) {
+  auto target = rules::consoleTarget(uri ? uri : "");
+  if (!target) return std::nullopt;
+  http::Request req;
+  req.method = method && *method ? method : "GET";
+  req.target = std::move(*target);
+  if (headers) soup_message_headers_foreach(headers, CollectHeaders::add, &req.headers);
+  if (!http::findHeader(req.headers, "Host")) req.headers.push_back({"Host", std::string(rules::kConsoleHost)});
+  return req;
+}
+
 void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   auto* server = static_cast<SchemeServer*>(data);
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  auto target = rules::consoleTarget(uri ? uri : "");
-  if (!target) {
+  auto parsed = consoleRequest(webkit_uri_scheme_request_get_uri(request),
+                               webkit_uri_scheme_request_get_http_method(request),
+                               webkit_uri_scheme_request_get_http_headers(request));
+  if (!parsed) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown origin");
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
-  http::Request req;
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  req.method = method && *method ? method : "GET";
-  req.target = *target;
-  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
-    soup_message_headers_foreach(headers, CollectHeaders::add, &req.headers);
-  if (!hasHeader(req.headers, "Host")) req.headers.push_back({"Host", std::string(rules::kConsoleHost)});
+  http::Request req = std::move(*parsed);
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);  // may be null
   if (body) addBodyFraming(body, req.headers);
   g_object_ref(request);

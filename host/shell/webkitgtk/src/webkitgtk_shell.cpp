@@ -14,6 +14,7 @@
 
 #include "orvane/assets.h"
 #include "orvane/bridge_message.h"
+#include "orvane/http/text.h"
 #include "download_file.h"
 #include "scheme_handler.h"
 #include "shell_rules.h"
@@ -157,12 +158,6 @@ class NoBody final : public http::BodySource {
   long read(char*, std::size_t) override { return 0; }
 };
 
-struct CollectRequestHeaders {
-  static void add(const char* name, const char* value, gpointer data) {
-    static_cast<http::Headers*>(data)->push_back({name, value});
-  }
-};
-
 // WebKit cannot download from a custom scheme: a download started there fails
 // ("The URL can't be shown") and an answer turned into a download is dropped.
 // So a download of the console origin is fetched again through the host's
@@ -170,17 +165,12 @@ struct CollectRequestHeaders {
 // named by the answer's Content-Disposition, else by the path (the page's
 // download attribute is not known here). Only GET requests can be repeated.
 bool downloadFromConsole(WebKitURIRequest* request) {
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  auto target = rules::consoleTarget(uri ? uri : "");
-  if (!target) return false;
-  const char* method = webkit_uri_request_get_http_method(request);
-  if (method && g_ascii_strcasecmp(method, "GET") != 0) return false;
-  http::Request req;
+  if (!request) return false;
+  auto parsed = consoleRequest(webkit_uri_request_get_uri(request), webkit_uri_request_get_http_method(request),
+                               webkit_uri_request_get_http_headers(request));
+  if (!parsed || !http::equalsIgnoreCase(parsed->method, "GET")) return false;
+  http::Request req = std::move(*parsed);
   req.method = "GET";
-  req.target = *target;
-  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request))
-    soup_message_headers_foreach(headers, CollectRequestHeaders::add, &req.headers);
-  if (!http::findHeader(req.headers, "Host")) req.headers.push_back({"Host", std::string(rules::kConsoleHost)});
   std::string fallback = targetFileName(req.target);
   Shell& shell = shellInstance();
   http::Handler* handler = shell.config->handler;
