@@ -55,4 +55,4 @@ mkdir -p "$work/tmp" "$work/data" "$work/cache"
 export TMPDIR="$work/tmp" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 export ORVANE_UPDATE_INSTALLED="$work/install/orvane-client" ORVANE_UPDATE_NEW_BUILD="$work/new/orvane-client"
 export ORVANE_UPDATE_OLD_VERSION="$old_version" ORVANE_UPDATE_NEW_VERSION="$new_version"
-xvfb-run -a -s "-screen 0 1400x1000x24" npx tsx --test --test-concurrency=1 e2e/update/client-update.test.ts
+bash scripts/with-xvfb.sh node --import tsx --test --test-concurrency=1 e2e/update/client-update.test.ts
