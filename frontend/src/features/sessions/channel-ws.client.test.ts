@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ChannelClient, clearStoredSessionState, readShowToolMessages, writeShowToolMessages } from "./channel-ws.client";
+import { ChannelClient } from "./channel-ws.client";
+import { clearStoredSessionState, readShowToolMessages, writeShowToolMessages } from "./session-storage";
 import type { ChannelEvent } from "./channel-protocol";
 import { FakeSocket } from "./test-support/fake-socket";
 

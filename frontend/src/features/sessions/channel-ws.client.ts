@@ -42,7 +42,6 @@ export interface ChannelAuth {
 }
 
 export type ChannelListener = (event: ChannelEvent) => void;
-export type { ChannelURLResolver };
 
 export type ChannelErrorKey =
   | "channel.unavailable"
@@ -452,8 +451,6 @@ class FrameReader {
 
 let pageClient: ChannelClient | null = null;
 
-export { setChannelURLResolver } from "./channel-url";
-
 /** The page's single channel client, created on first use. */
 export function getChannelClient(): ChannelClient {
   pageClient ??= new ChannelClient({
@@ -466,16 +463,3 @@ export function getChannelClient(): ChannelClient {
 
 // Every change of sign-in state stops the channel (a client that was never made has nothing to stop).
 registerAuthResetHook("stop-channel", () => pageClient?.stop());
-
-/* ------------------------------------------------- stored session state */
-
-// Kept in small modules of their own so that the console's first chunk can
-// use them at start without loading the client.
-export {
-  clearStoredSessionState,
-  dismissedAttachmentStatusKey,
-  readShowToolMessages,
-  sessionsSnapshotKey,
-  SHOW_TOOL_MESSAGES_KEY,
-  writeShowToolMessages,
-} from "./session-storage";

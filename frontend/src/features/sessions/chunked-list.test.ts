@@ -36,9 +36,16 @@ describe("chunked list", () => {
     expect(() => list.at(BIG)).toThrow(RangeError);
     expect(list.filter(() => true)).toBe(list);
     const memo = new WeakMap<readonly number[], readonly number[]>();
-    const odd = list.filter((v) => v % 4 === 0, memo);
+    const quarters = (chunk: readonly number[]) => {
+      let kept = memo.get(chunk);
+      if (!kept) memo.set(chunk, (kept = chunk.filter((v) => v % 4 === 0)));
+      return kept;
+    };
+    const odd = list.keepInChunks(quarters);
     expect(odd.length).toBe(Math.ceil(BIG / 2));
-    expect(list.filter((v) => v % 4 === 0, memo).chunks[1]).toBe(odd.chunks[1]);
+    expect(odd.toArray()).toEqual(list.filter((v) => v % 4 === 0).toArray());
+    expect(list.keepInChunks(quarters).chunks[1]).toBe(odd.chunks[1]);
+    expect(list.keepInChunks((chunk) => chunk)).toBe(list);
     expect(ChunkedList.from([]).replaceRange(0, 0, [])).toBe(ChunkedList.empty());
   });
 });

@@ -92,18 +92,25 @@ export class ChunkedList<T> implements Iterable<T> {
   }
 
   /** Keeps the elements that pass; chunks left whole are reused, and the same list when nothing goes. */
-  filter(keep: (item: T) => boolean, memo?: WeakMap<readonly T[], readonly T[]>): ChunkedList<T> {
+  filter(keep: (item: T) => boolean): ChunkedList<T> {
+    return this.keepInChunks((chunk) => {
+      const filtered = chunk.filter(keep);
+      return filtered.length === chunk.length ? chunk : filtered;
+    });
+  }
+
+  /**
+   * Each chunk replaced by what `kept` leaves of it (the chunk itself when it
+   * keeps everything; empty results are dropped); the same list when every
+   * chunk stays.
+   */
+  keepInChunks(kept: (chunk: readonly T[]) => readonly T[]): ChunkedList<T> {
     let changed = false;
     const chunks: (readonly T[])[] = [];
     for (const chunk of this.chunks) {
-      let kept = memo?.get(chunk);
-      if (!kept) {
-        const filtered = chunk.filter(keep);
-        kept = filtered.length === chunk.length ? chunk : filtered;
-        memo?.set(chunk, kept);
-      }
-      if (kept !== chunk) changed = true;
-      if (kept.length > 0) chunks.push(kept);
+      const rest = kept(chunk);
+      if (rest !== chunk) changed = true;
+      if (rest.length > 0) chunks.push(rest);
     }
     return changed ? ChunkedList.build(chunks) : this;
   }

@@ -26,8 +26,6 @@ import {
 } from "./timeline-node";
 
 export * from "./timeline-node";
-export { ChunkedList } from "./chunked-list";
-
 /** A message list read by position: a plain array or a chunked list. */
 type MessageSeq = { readonly length: number; at(index: number): SessionMessage | undefined };
 
@@ -832,8 +830,6 @@ function summarise(chunk: readonly TimelineNode[]): ChunkSummary {
   return summary;
 }
 
-const withoutToolsMemo = new WeakMap<readonly TimelineNode[], readonly TimelineNode[]>();
-
 /** The list to render: tool messages left out unless shown, with a thinking turn while hidden tools run. */
 export function visibleNodes(
   nodes: ChunkedList<TimelineNode>,
@@ -845,13 +841,12 @@ export function visibleNodes(
   if (showToolMessages) return nodes;
   let hiddenRunningTool = false;
   let answerInProgress = false;
-  for (const chunk of nodes.chunks) {
+  const visible = nodes.keepInChunks((chunk) => {
     const summary = summarise(chunk);
     hiddenRunningTool ||= summary.runningTool;
     answerInProgress ||= summary.answerInProgress;
-    withoutToolsMemo.set(chunk, summary.withoutTools);
-  }
-  const visible = nodes.filter((node) => node.kind !== "tool_message", withoutToolsMemo);
+    return summary.withoutTools;
+  });
   if (!running || !hiddenRunningTool || answerInProgress) return visible;
   const now = Date.now();
   const id = `runtime:hidden-tools-thinking:${sessionId}`;
