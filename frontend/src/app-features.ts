@@ -1,0 +1,4 @@
+// The features this console is made of. Adding a feature is one line here.
+import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
+
+export const APP_FEATURES: readonly FeatureManifest[] = [];
