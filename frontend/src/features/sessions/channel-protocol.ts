@@ -3,14 +3,14 @@
 import { z } from "zod";
 import {
   observationRecordSchema,
-  sessionMessageSchema,
+  sessionMessageListSchema,
   usageRecordSchema,
   type ObservationRecord,
   type SessionMessage,
   type UsageRecord,
 } from "./session-message";
 import { TOOL_STATUSES, type ToolStatus } from "./timeline-node";
-import { bool, jsonObject, optionalInt, str, stringList } from "./wire-fields";
+import { absentIfNull, bool, jsonObject, optionalInt, str, stringList } from "./wire-fields";
 
 export const PROTOCOL_VERSION = 1;
 export const AUTH_FAILED_CODE = "AUTH_FAILED";
@@ -47,15 +47,15 @@ const envelopeSchema = z.object({
 export type ChannelEnvelope = z.infer<typeof envelopeSchema>;
 
 const noticeDataSchema = z.object({
-  command_kind: z.string().optional(),
-  command_outcome: z.string().optional(),
+  command_kind: absentIfNull(z.string()),
+  command_outcome: absentIfNull(z.string()),
   max_context_tokens: optionalInt(),
-  model_name: z.string().optional(),
+  model_name: absentIfNull(z.string()),
   prompt_tokens: optionalInt(),
   retry_after_seconds: optionalInt(),
   retry_attempt: optionalInt(),
   tool_call_count: optionalInt(),
-  tool_name: z.string().optional(),
+  tool_name: absentIfNull(z.string()),
 });
 export type NoticeData = Partial<{ [K in keyof z.output<typeof noticeDataSchema>]: NonNullable<z.output<typeof noticeDataSchema>[K]> }>;
 
@@ -93,7 +93,7 @@ export const pendingRequestSchema = z.object({
     }),
   ),
   payload: jsonObject(),
-  approval_ref: z.string().optional(),
+  approval_ref: absentIfNull(z.string()),
 });
 export type PendingRequest = z.infer<typeof pendingRequestSchema>;
 
@@ -144,7 +144,7 @@ const toolCallSchema = z.object({
   tool_name: str(),
   message_id: z.string(),
   model_usage: z.preprocess((v) => v ?? null, usageRecordSchema.nullable()),
-  observation: observationRecordSchema.optional(),
+  observation: absentIfNull(observationRecordSchema),
   refresh_plan_state: bool(),
   refresh_session_list: bool(),
   session_id: z.string(),
@@ -241,7 +241,7 @@ const inbound: Record<string, InboundEntry> = {
     (p): ChannelEvent => ({ type: "chat_stream_chunk", payload: p }),
   ),
   "session.sync_message": entry(
-    z.object({ has_more: z.boolean(), messages: z.array(sessionMessageSchema), session_id: z.string() }),
+    z.object({ has_more: bool(), messages: sessionMessageListSchema, session_id: z.string() }),
     (p): ChannelEvent => ({
       type: "session_sync_message",
       hasMore: p.has_more,

@@ -326,7 +326,7 @@ describe("ChannelClient inbound frames", () => {
       { type: "chat.tool_call", payload: { message_id: "m", session_id: "a1", status: "queued" } },
     ],
     ["a runtime frame without status", { type: "chat.runtime", payload: { session_id: "a1" } }],
-    ["a sync batch holding a message without role", { type: "session.sync_message", payload: { has_more: false, messages: [{ id: "1" }], session_id: "a1" } }],
+    ["a sync batch whose messages are not a list", { type: "session.sync_message", payload: { has_more: false, messages: { id: "1" }, session_id: "a1" } }],
     ["a number", 42],
   ])("drops %s", async (_, frame) => {
     const { client, events } = setup();

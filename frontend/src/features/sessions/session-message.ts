@@ -2,7 +2,7 @@
 // sync frames), the order of message ids, and the small records inside a message.
 import { z } from "zod";
 import { ChunkedList } from "./chunked-list";
-import { bool, int, jsonObject, optionalInt, str } from "./wire-fields";
+import { absentIfNull, bool, int, jsonObject, optionalInt, str } from "./wire-fields";
 
 export const usageRecordSchema = z.object({
   prompt_tokens: int(),
@@ -10,7 +10,7 @@ export const usageRecordSchema = z.object({
   total_tokens: int(),
   cached_prompt_tokens: int(),
   tool_call_count: int(),
-  cached_prompt_tokens_reported: z.boolean().optional(),
+  cached_prompt_tokens_reported: absentIfNull(z.boolean()),
   details: jsonObject(),
 });
 export type UsageRecord = z.infer<typeof usageRecordSchema>;
@@ -34,19 +34,19 @@ export const observationRecordSchema = z.object({
   evidence: z.preprocess(
     (v) => v ?? undefined,
     z
-      .array(z.object({ source: str(), summary: str(), citation: citationSchema.optional() }))
+      .array(z.object({ source: str(), summary: str(), citation: absentIfNull(citationSchema) }))
       .default(() => []),
   ),
-  error: z
-    .object({
+  error: absentIfNull(
+    z.object({
       code: str(),
       detail: str(),
       message: str(),
       retryable: bool(),
       system_failure: bool(),
       user_fixable: bool(),
-    })
-    .optional(),
+    }),
+  ),
   ui_payload: jsonObject(),
 });
 export type ObservationRecord = z.infer<typeof observationRecordSchema>;
@@ -76,25 +76,25 @@ const toolResultSchema = z.object({
 });
 
 const fileSchema = z.object({
-  file_data: z.string().optional(),
-  file_id: z.string().optional(),
-  filename: z.string().optional(),
-  media_type: z.string().optional(),
+  file_data: absentIfNull(z.string()),
+  file_id: absentIfNull(z.string()),
+  filename: absentIfNull(z.string()),
+  media_type: absentIfNull(z.string()),
   size: optionalInt(),
 });
 
 export const contentPartSchema = z.object({
   type: z.string(),
-  text: z.string().optional(),
-  reasoning: reasoningSchema.optional(),
-  tool_call: toolCallSchema.optional(),
-  tool_result: toolResultSchema.optional(),
-  file: fileSchema.optional(),
-  image_url: z.object({ detail: z.string().optional(), url: z.string().optional() }).optional(),
-  provider_state: z
-    .object({ id: str(), item_type: str(), protocol: str(), provider: str(), payload: z.unknown() })
-    .optional(),
-  refusal: z.string().optional(),
+  text: absentIfNull(z.string()),
+  reasoning: absentIfNull(reasoningSchema),
+  tool_call: absentIfNull(toolCallSchema),
+  tool_result: absentIfNull(toolResultSchema),
+  file: absentIfNull(fileSchema),
+  image_url: absentIfNull(z.object({ detail: absentIfNull(z.string()), url: absentIfNull(z.string()) })),
+  provider_state: absentIfNull(
+    z.object({ id: str(), item_type: str(), protocol: str(), provider: str(), payload: z.unknown() }),
+  ),
+  refusal: absentIfNull(z.string()),
 });
 export type ContentPart = z.infer<typeof contentPartSchema>;
 
@@ -140,9 +140,9 @@ export const sessionMessageSchema = z
     role: z.string(),
     name: str(),
     content: z.union([z.string(), z.array(contentPartSchema), z.null()]).optional(),
-    client_message_id: z.string().optional(),
+    client_message_id: absentIfNull(z.string()),
     created_at: optionalInt(),
-    omit_context_assembly: z.boolean().optional(),
+    omit_context_assembly: absentIfNull(z.boolean()),
     tool_input_preview: str(),
     usage: z.preprocess((v) => v ?? null, usageRecordSchema.nullable()),
   })
@@ -181,8 +181,13 @@ export function readSessionMessage(raw: unknown): SessionMessage | null {
   return parsed.success ? parsed.data : null;
 }
 
-/** Reads a list of messages; a list that is not an array, or holds a bad record, fails as a whole. */
-export const sessionMessageListSchema = z.array(sessionMessageSchema);
+/**
+ * Reads a list of messages: a record that fails its shape is left out on its own, so one bad
+ * message never costs the others; a value that is not an array fails.
+ */
+export const sessionMessageListSchema = z
+  .array(z.unknown())
+  .transform((items) => items.map(readSessionMessage).filter((message): message is SessionMessage => message !== null));
 
 const HEX = /^[0-9a-f]+$/;
 

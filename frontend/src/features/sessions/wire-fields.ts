@@ -22,3 +22,8 @@ export function optionalInt() {
     .nullish()
     .transform((value) => (value === null || value === undefined ? undefined : toInteger(value)));
 }
+
+/** An optional field that servers may send as null: null reads as absent. */
+export function absentIfNull<T extends z.ZodTypeAny>(schema: T) {
+  return z.preprocess((value) => (value === null ? undefined : value), schema.optional());
+}

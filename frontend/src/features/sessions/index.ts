@@ -1,0 +1,38 @@
+// Agent sessions: the channel client, the timeline model, the runtime store and the session
+// workspace page with its composer. Other features use only what this file exports.
+import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
+
+export type {
+  AssistantBlock,
+  AssistantTurnNode,
+  FinalMessageBlock,
+  ThinkingBlock,
+  TimelineNode,
+  ToolMessageNode,
+  ToolStatus,
+  Translate,
+  UserMessageNode,
+} from "./timeline-node";
+export type { ObservationRecord, SessionMessage, UsageRecord } from "./session-message";
+export { cacheHitsReported, compareMessageIds } from "./session-message";
+export type { PreviewPath } from "./session-preview-path";
+export { normalisePreviewPath } from "./session-preview-path";
+export type { ChunkedList } from "./chunked-list";
+
+export const sessionsManifest: FeatureManifest = {
+  name: "sessions",
+  channelMessageTypes: [
+    "client.auth_ack",
+    "chat.notice",
+    "chat.runtime",
+    "session.runtime",
+    "chat.guidance",
+    "pending.request",
+    "chat.stream_chunk",
+    "session.sync_message",
+    "session.sync_end",
+    "chat.tool_call",
+    "approval.request",
+    "error",
+  ],
+};
