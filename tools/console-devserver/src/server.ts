@@ -103,6 +103,8 @@ export async function startDevServer(input: DevServerOptions = {}): Promise<DevS
   });
 
   const routes: Route[] = [];
+  const featureControls: Record<string, (body: Record<string, unknown>) => unknown> = {};
+  const closeHooks: (() => void)[] = [];
   const ctx: FeatureContext = {
     options,
     store,
@@ -117,6 +119,12 @@ export async function startDevServer(input: DevServerOptions = {}): Promise<DevS
     onFrame: (type, handler) => channel.on(type, handler),
     onChannelOpen: (hook) => channel.onOpen(hook),
     onChannelClose: (hook) => channel.onClose(hook),
+    control(method, path, handler) {
+      const key = `${method} /__control/${path.replace(/^\/+|\/+$/g, "")}`;
+      if (key in featureControls) throw new Error(`control call registered twice: ${key}`);
+      featureControls[key] = handler;
+    },
+    onClose: (hook) => closeHooks.push(hook),
     log,
   };
   for (const feature of input.features ?? builtInFeatures) await feature.register(ctx);
@@ -130,7 +138,7 @@ export async function startDevServer(input: DevServerOptions = {}): Promise<DevS
   }
 
   const faults = new FaultQueue();
-  const control = options.control ? controlRoutes({ faults, channel, users, signIns, releases }) : null;
+  const control = options.control ? { ...featureControls, ...controlRoutes({ faults, channel, users, signIns, releases }) } : null;
 
   async function serveApi(req: IncomingMessage, res: ServerResponse, url: URL): Promise<void> {
     const method = (req.method ?? "GET").toUpperCase();
@@ -224,6 +232,7 @@ export async function startDevServer(input: DevServerOptions = {}): Promise<DevS
     channel,
     releases,
     async close() {
+      for (const hook of closeHooks) hook();
       channel.closeAll();
       wss.close();
       server.closeAllConnections();

@@ -84,14 +84,19 @@ describe("--fresh", () => {
       const s0 = (await call(server, "/api/v1/setup")).body.payload;
       assert.deepEqual([s0.completed, s0.admin_required], [false, true]);
       assert.equal((await call(server, "/api/v1/auth/token", { body: { grant_type: "password", username: "demo", password: "orvane-demo" } })).status, 401);
+      const root = mkdtempSync(join(tmpdir(), "devserver-test-root-"));
+      dirs.push(root);
+      assert.equal((await call(server, "/api/v1/setup/root-dir", { body: { root_dir: root } })).body.code, 1);
       const s1 = (await call(server, "/api/v1/setup/admin", { body: { user_name: "root", password: "root-pw" } })).body.payload;
       assert.deepEqual([s1.completed, s1.admin_required], [false, false]);
       const again = await call(server, "/api/v1/setup/admin", { body: { user_name: "root2", password: "x" } });
       assert.equal(again.body.code === 1, false);
       const t = await signIn(server, "root", "root-pw");
       assert.equal((await call(server, "/api/v1/me/state", { token: t.access_token })).body.payload.setup_required, true);
-      await call(server, "/api/v1/admin/setup/complete", { method: "POST", token: t.access_token });
-      assert.equal((await call(server, "/api/v1/me/state", { token: t.access_token })).body.payload.setup_required, false);
+      // completion waits for the remaining steps (the whole walk: setup.test.ts)
+      const early = await call(server, "/api/v1/admin/setup/complete", { method: "POST", token: t.access_token });
+      assert.match(early.body.message, /setup is not finished/);
+      assert.equal((await call(server, "/api/v1/me/state", { token: t.access_token })).body.payload.setup_required, true);
     } finally {
       await server.close();
     }

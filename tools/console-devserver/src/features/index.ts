@@ -1,7 +1,10 @@
 // The features the dev server runs, in registration order. A new feature: add its module under
 // src/features/ and one line here.
+import { accountFeature } from "./account.ts";
 import { authFeature } from "./auth.ts";
+import { emailConfigFeature } from "./email-config.ts";
 import { meFeature } from "./me.ts";
+import { modelsFeature } from "./models.ts";
 import type { Feature } from "./registry.ts";
 import { sessionsFeature } from "./sessions.ts";
 import { setupFeature } from "./setup.ts";
@@ -10,5 +13,8 @@ export const features: Feature[] = [
   setupFeature,
   authFeature,
   meFeature,
+  accountFeature,
+  emailConfigFeature,
+  modelsFeature,
   sessionsFeature,
 ];

@@ -46,6 +46,13 @@ export interface FeatureContext {
   /** called after a connection was acknowledged */
   onChannelOpen(hook: ConnectionHook): void;
   onChannelClose(hook: ConnectionHook): void;
+  /**
+   * A test hook under /__control/<path> (only registered with --control); the handler gets the JSON
+   * body and returns the reply's payload.
+   */
+  control(method: "GET" | "POST", path: string, handler: (body: Record<string, unknown>) => unknown | Promise<unknown>): void;
+  /** called when the server closes: stop timers and background work */
+  onClose(hook: () => void): void;
   log(line: string): void;
 }
 
