@@ -1,4 +1,7 @@
 // The features this console is made of. Adding a feature is one line here.
 import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
+import { settingsRedirectsFeature } from "@orvane/business/features/settings-redirects";
 
-export const APP_FEATURES: readonly FeatureManifest[] = [];
+export const APP_FEATURES: readonly FeatureManifest[] = [
+  settingsRedirectsFeature,
+];

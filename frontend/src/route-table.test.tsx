@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { createMemoryRouter, Outlet, RouterProvider } from "react-router";
-import { routes } from "./route-table";
+import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
+import { buildRoutes, routes } from "./route-table";
 
 // The application frame is its own feature with its own tests; here it only
 // has to hold the pages below /app.
@@ -16,8 +17,8 @@ vi.mock("./routes/app", () => ({
   ),
 }));
 
-function start(path: string) {
-  const router = createMemoryRouter(routes, { initialEntries: [path] });
+function start(path: string, table = routes) {
+  const router = createMemoryRouter(table, { initialEntries: [path] });
   render(<RouterProvider router={router} />);
   return router;
 }
@@ -95,5 +96,35 @@ describe("unknown and old addresses", () => {
     await act(() => router.navigate(-1));
     await settled(router);
     expect(router.state.location.pathname).toBe("/app/sessions");
+  });
+});
+
+describe("feature manifests", () => {
+  const feature: FeatureManifest = {
+    name: "example",
+    routes: [
+      { id: "app.example", path: "example/:id", mount: "app", load: async () => ({ default: () => <p>inside the frame</p> }) },
+      { id: "example-top", path: "example-top", mount: "root", load: async () => ({ default: () => <p>at the top</p> }) },
+    ],
+    redirects: [{ from: "old-example", mount: "app", to: "/app/example/7" }],
+  };
+  const table = buildRoutes([feature]);
+
+  it("an app route renders inside the frame, before the not-found catch-all", async () => {
+    start("/app/example/3", table);
+    const text = await screen.findByText("inside the frame");
+    expect(text.closest("[data-testid=frame]")).toBeTruthy();
+  });
+
+  it("a root route renders at the top, outside the frame", async () => {
+    start("/example-top", table);
+    const text = await screen.findByText("at the top");
+    expect(text.closest("[data-testid=frame]")).toBeNull();
+  });
+
+  it("a redirect row moves on", async () => {
+    const router = start("/app/old-example", table);
+    await screen.findByText("inside the frame");
+    expect(router.state.location.pathname).toBe("/app/example/7");
   });
 });

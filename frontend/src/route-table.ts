@@ -1,31 +1,49 @@
 import type { RouteObject } from "react-router";
-import { lazyRouteModule, type RouteModule } from "./route-module";
+import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
+import { featureRouteObjects } from "@orvane/business/manifest/compose";
+import { lazyRouteModule } from "@orvane/business/manifest/route-module";
+import { APP_FEATURES } from "./app-features";
 import Root, { ErrorBoundary as RootErrorBoundary, HydrateFallback } from "./routes/root";
 
-// Every page is its own chunk, loaded the first time its route matches.
-// Add a page with one line in the list that owns its path.
-function page(id: string, path: string, load: () => Promise<RouteModule>, children?: RouteObject[]): RouteObject {
-  return { id, path, lazy: lazyRouteModule(load), children };
+// Every page is its own chunk, loaded the first time its route matches. The
+// app's own routes are here; every other page comes from a feature manifest
+// listed in app-features.ts.
+
+/** Route ids and paths the app itself owns (features may not claim them). */
+export const CORE_ROUTE_IDS = ["root", "routes/_index", "routes/login", "routes/app", "routes/app.sessions", "app.not-found"];
+export const CORE_PATHS = [
+  { mount: "root", path: "login" },
+  { mount: "root", path: "app" },
+  { mount: "app", path: "sessions" },
+  { mount: "app", path: "*" },
+] as const;
+
+export function buildRoutes(features: readonly FeatureManifest[]): RouteObject[] {
+  return [
+    {
+      id: "root",
+      path: "/",
+      Component: Root,
+      ErrorBoundary: RootErrorBoundary,
+      HydrateFallback,
+      children: [
+        { id: "routes/_index", index: true, lazy: lazyRouteModule(() => import("./routes/_index")) },
+        { id: "routes/login", path: "login", lazy: lazyRouteModule(() => import("./routes/login")) },
+        {
+          id: "routes/app",
+          path: "app",
+          lazy: lazyRouteModule(() => import("./routes/app")),
+          children: [
+            { id: "routes/app.sessions", path: "sessions", lazy: lazyRouteModule(() => import("./routes/app.sessions")) },
+            ...featureRouteObjects(features, "app"),
+            // The catch-all stays last: unknown paths below /app keep the frame.
+            { id: "app.not-found", path: "*", lazy: lazyRouteModule(() => import("@orvane/business/routes/app.not-found")) },
+          ],
+        },
+        ...featureRouteObjects(features, "root"),
+      ],
+    },
+  ];
 }
 
-export const routes: RouteObject[] = [
-  {
-    id: "root",
-    path: "/",
-    Component: Root,
-    ErrorBoundary: RootErrorBoundary,
-    HydrateFallback,
-    children: [
-      { id: "routes/_index", index: true, lazy: lazyRouteModule(() => import("./routes/_index")) },
-      page("routes/login", "login", () => import("./routes/login")),
-      page("routes/app", "app", () => import("./routes/app"), [
-        page("routes/app.sessions", "sessions", () => import("./routes/app.sessions")),
-        page("app.personal-config", "personal-config", () => import("@orvane/business/routes/app.personal-config")),
-        page("app.preferences", "preferences", () => import("@orvane/business/routes/app.preferences")),
-        page("app.theme", "theme", () => import("@orvane/business/routes/app.theme")),
-        page("app.email-config", "email-config", () => import("@orvane/business/routes/app.email-config")),
-        page("app.not-found", "*", () => import("@orvane/business/routes/app.not-found")),
-      ]),
-    ],
-  },
-];
+export const routes: RouteObject[] = buildRoutes(APP_FEATURES);

@@ -8,6 +8,7 @@ import { createConsoleQueryClient } from "@orvane/business/query/query-client";
 import { AppliedTheme, seedThemeProvider } from "../boot/applied-theme";
 import { AuthEventBridge } from "../boot/auth-event-bridge";
 import "../boot/auth-reset-wiring";
+import "../boot/feature-wiring";
 import { BootSkeleton } from "../boot/boot-skeleton";
 import { ConsoleToaster } from "../boot/console-toaster";
 import { showErrorToast } from "../boot/error-toast";

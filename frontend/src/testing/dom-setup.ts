@@ -1,6 +1,7 @@
 // Browser facilities the test document (jsdom) lacks. Tests that care about
-// the colour scheme replace window.matchMedia themselves.
-if (!window.matchMedia) {
+// the colour scheme replace window.matchMedia themselves. Node-environment
+// tests have no window at all.
+if (typeof window !== "undefined" && !window.matchMedia) {
   window.matchMedia = (query: string) =>
     ({
       matches: false,
@@ -13,4 +14,4 @@ if (!window.matchMedia) {
       dispatchEvent: () => false,
     }) as MediaQueryList;
 }
-window.scrollTo = () => {};
+if (typeof window !== "undefined") window.scrollTo = () => {};

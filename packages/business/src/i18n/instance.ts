@@ -6,14 +6,31 @@ export type ConsoleDictionary = { [key: string]: string | ConsoleDictionary };
 
 const NAMESPACE = "translation";
 
+type DictionaryModuleLoader = () => Promise<{ default: ConsoleDictionary }>;
+
 // Each dictionary is its own chunk, fetched the first time its language is used.
-const dictionaryLoaders: Record<ConsoleLocale, () => Promise<{ default: ConsoleDictionary }>> = {
+const coreDictionaryLoaders: Record<ConsoleLocale, DictionaryModuleLoader> = {
   "zh-CN": () => import("./dictionaries/zh-CN"),
   "en-US": () => import("./dictionaries/en-US"),
 };
 
+// The features' dictionaries, set once by the app from its feature list.
+let featureDictionaryLoaders: Record<ConsoleLocale, readonly DictionaryModuleLoader[]> = { "zh-CN": [], "en-US": [] };
+
 let instance: I18nInstance | null = null;
 const pendingLoads = new Map<ConsoleLocale, Promise<void>>();
+// A locale counts as loaded only once the core and every feature dictionary are in.
+const loadedLocales = new Set<ConsoleLocale>();
+
+/**
+ * Sets the feature dictionaries merged into the one namespace whenever a locale
+ * loads. A locale loaded before is loaded again (with the new set) on next use.
+ */
+export function setFeatureDictionaries(loaders: Record<ConsoleLocale, readonly DictionaryModuleLoader[]>): void {
+  featureDictionaryLoaders = { "zh-CN": [...loaders["zh-CN"]], "en-US": [...loaders["en-US"]] };
+  loadedLocales.clear();
+  pendingLoads.clear();
+}
 
 /** Creates the instance on first use; later calls switch to an already loaded locale. */
 export function ensureI18nInstance(locale?: unknown): I18nInstance {
@@ -51,21 +68,32 @@ function createInstance(lng: ConsoleLocale): I18nInstance {
 }
 
 export function hasDictionary(locale: unknown): boolean {
-  return instance?.hasResourceBundle(normaliseConsoleLocale(locale), NAMESPACE) ?? false;
+  return instance !== null && loadedLocales.has(normaliseConsoleLocale(locale));
 }
 
-/** Fetches and adds a locale's dictionary once; concurrent loads share one fetch. */
+/**
+ * Fetches a locale's core and feature dictionaries once and merges them into the
+ * one namespace, all at once when every one has arrived; concurrent loads share
+ * one fetch. One failing dictionary fails the load (and a later call tries again).
+ */
 export function loadDictionary(locale: unknown): Promise<void> {
   const lng = normaliseConsoleLocale(locale);
   const i18n = currentInstance();
-  if (i18n.hasResourceBundle(lng, NAMESPACE)) return Promise.resolve();
+  if (loadedLocales.has(lng)) return Promise.resolve();
   let pending = pendingLoads.get(lng);
   if (!pending) {
-    pending = dictionaryLoaders[lng]()
-      .then((module) => {
-        i18n.addResourceBundle(lng, NAMESPACE, module.default, true, true);
+    const loaders = [coreDictionaryLoaders[lng], ...featureDictionaryLoaders[lng]];
+    const load: Promise<void> = Promise.all(loaders.map((loader) => loader()))
+      .then((modules) => {
+        // A newer feature set replaced this load while it ran: load with that one.
+        if (pendingLoads.get(lng) !== load) return loadDictionary(lng);
+        for (const module of modules) i18n.addResourceBundle(lng, NAMESPACE, module.default, true, true);
+        loadedLocales.add(lng);
       })
-      .finally(() => pendingLoads.delete(lng));
+      .finally(() => {
+        if (pendingLoads.get(lng) === load) pendingLoads.delete(lng);
+      });
+    pending = load;
     pendingLoads.set(lng, pending);
   }
   return pending;

@@ -48,7 +48,10 @@ export interface FeatureManifest {
    * must hold the same key set.
    */
   dictionaries?: Readonly<Record<ConsoleLocale, DictionaryLoader>>;
-  /** Run after sign-out, once the query cache is dropped: reset the feature's in-memory state. */
+  /**
+   * Run after every sign-out, expiry and sign-in, once the query cache is dropped:
+   * reset the feature's in-memory state (nothing of one user may reach the next).
+   */
   onSignOut?: readonly (() => void)[];
   /** Channel message types the feature handles (documentation and duplicate checks). */
   channelMessageTypes?: readonly string[];

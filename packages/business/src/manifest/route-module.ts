@@ -1,16 +1,5 @@
-import type { LoaderFunctionArgs, RouteObject } from "react-router";
-import type { ComponentType } from "react";
-
-/**
- * Shape of a route module file: the page as the default export, plus an
- * optional client loader, error view and handle record.
- */
-export interface RouteModule {
-  default?: ComponentType;
-  clientLoader?: (args: LoaderFunctionArgs) => unknown;
-  ErrorBoundary?: ComponentType;
-  handle?: unknown;
-}
+import type { RouteObject } from "react-router";
+import type { RouteModule } from "./feature-manifest";
 
 type LazyRoute = Exclude<RouteObject["lazy"], undefined | Record<string, unknown>>;
 
