@@ -13,10 +13,10 @@ export type {
   Translate,
   UserMessageNode,
 } from "./timeline-node";
-export type { ObservationRecord, SessionMessage, UsageRecord } from "./session-message";
+export type { ContentPart, ObservationRecord, SessionMessage, UsageRecord } from "./session-message";
 export { cacheHitsReported, compareMessageIds } from "./session-message";
 export type { PreviewPath } from "./session-preview-path";
-export { normalisePreviewPath } from "./session-preview-path";
+export { normalisePreviewPath, previewFileName } from "./session-preview-path";
 export type { ChunkedList } from "./chunked-list";
 
 export const sessionsManifest: FeatureManifest = {
