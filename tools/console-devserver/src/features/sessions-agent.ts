@@ -13,7 +13,19 @@ export interface GuidanceItem {
   text: string;
 }
 
-export type ScriptName = "tools" | "approval" | "question" | "long" | "fail" | "compress" | "plan" | "answer";
+export type ScriptName =
+  | "tools"
+  | "cards"
+  | "code"
+  | "hostile"
+  | "huge"
+  | "approval"
+  | "question"
+  | "long"
+  | "fail"
+  | "compress"
+  | "plan"
+  | "answer";
 
 /** Trigger words, checked in this order against the lower-cased message text. */
 export const SCRIPTS: ReadonlyArray<{ name: ScriptName; words: string[] }> = [
@@ -21,6 +33,10 @@ export const SCRIPTS: ReadonlyArray<{ name: ScriptName; words: string[] }> = [
   { name: "approval", words: ["approval", "approve"] },
   { name: "question", words: ["question", "ask me"] },
   { name: "plan", words: ["plan"] },
+  { name: "cards", words: ["cards", "every tool"] },
+  { name: "hostile", words: ["hostile"] },
+  { name: "huge", words: ["huge"] },
+  { name: "code", words: ["code"] },
   { name: "tools", words: ["tool", "read file"] },
   { name: "long", words: ["long"] },
   { name: "fail", words: ["fail", "error"] },
@@ -168,7 +184,13 @@ export class ScriptedAgent {
     name: string,
     input: Record<string, unknown>,
     output: string,
-    options: { status?: "done" | "error"; refreshPlan?: boolean; artifact?: string; callId?: string } = {},
+    options: {
+      status?: "done" | "error";
+      refreshPlan?: boolean;
+      artifact?: string;
+      callId?: string;
+      observation?: Record<string, unknown>;
+    } = {},
   ): Promise<StoredMessage> {
     const callId = options.callId ?? `call_${randomBytes(4).toString("hex")}`;
     const id = this.store.allocateMessageId();
@@ -183,14 +205,15 @@ export class ScriptedAgent {
       refresh_session_list: false,
     };
     this.notice("tool_started", { tool_name: name });
-    this.emit("chat.tool_call", { ...base, status: "pending" });
+    // Servers send null for what a call does not have yet.
+    this.emit("chat.tool_call", { ...base, status: "pending", observation: null, model_usage: null });
     await this.run.step();
-    this.emit("chat.tool_call", { ...base, status: "running" });
+    this.emit("chat.tool_call", { ...base, status: "running", observation: null, model_usage: null });
     await this.run.step(2);
     const status = options.status ?? "done";
-    const observation = {
+    const observation = options.observation ?? {
       observation_kind: "tool_result",
-      status: status === "done" ? "ok" : "error",
+      status: status === "done" ? "success" : "failed",
       summary: output,
       ui_payload: options.artifact ? { artifacts: [{ kind: "file", payload: { uri: options.artifact } }] } : {},
     };
@@ -228,7 +251,7 @@ export class ScriptedAgent {
   }
 
   /** Runs the script chosen by the user's text. Returns the round's outcome. */
-  async perform(userText: string): Promise<"done" | "error" | "interrupted"> {
+  async perform(userText: string, fileNames: string[] = []): Promise<"done" | "error" | "interrupted"> {
     const script = chooseScript(userText);
     this.run.assistantMessageId = "";
     this.runtime(script === "compress" ? "compressing" : "running");
@@ -256,6 +279,18 @@ export class ScriptedAgent {
         case "plan":
           await this.plan();
           break;
+        case "cards":
+          await this.cards();
+          break;
+        case "code":
+          await this.stream("The user wants code; show a few languages.", CODE_ANSWER, 520);
+          break;
+        case "hostile":
+          await this.stream("", HOSTILE_ANSWER, 200);
+          break;
+        case "huge":
+          await this.huge();
+          break;
         case "long":
           await this.stream("This will take a while.", "Working through the long task step by step. ".repeat(12).trim(), 900);
           break;
@@ -268,7 +303,11 @@ export class ScriptedAgent {
           this.sessionRuntime("idle", "error");
           return "error";
         default:
-          await this.stream(`The user wrote ${JSON.stringify(userText.slice(0, 80))}. A short answer will do.`, `You said: ${userText}\n\nThis is the development server's scripted agent. Mention "tool", "approval", "question", "plan", "long", "fail" or "compress" to see other behaviours.`, 240);
+          await this.stream(
+            `The user wrote ${JSON.stringify(userText.slice(0, 80))}. A short answer will do.`,
+            `You said: ${userText}\n\n${fileNames.length ? `Attached: ${fileNames.join(", ")}.\n\n` : ""}This is the development server's scripted agent. Mention "tool", "cards", "code", "approval", "question", "plan", "long", "fail", "hostile", "huge" or "compress" to see other behaviours.`,
+            240,
+          );
       }
       this.notice("final_response_ready");
       this.runtime("done");
@@ -292,6 +331,25 @@ export class ScriptedAgent {
     await this.toolCall(calls[0].name, calls[0].input, "# Readme\nThe workspace holds the project documents.", { callId: calls[0].id, artifact: "docs/readme.md" });
     await this.toolCall(calls[1].name, calls[1].input, "3 matches in src/index.ts", { callId: calls[1].id });
     await this.stream("Both tools answered; summarise.", "I read docs/readme.md and searched the workspace: the readme describes the project documents, and src/index.ts has 3 matches.", 640);
+  }
+
+  /** One tool call for every observation kind, a failed one and one of an unknown kind. */
+  private async cards(): Promise<void> {
+    for (const card of TOOL_CARDS) {
+      await this.toolCall(card.name, card.input, card.output, { status: card.status, observation: card.observation });
+    }
+    await this.stream("", "Every kind of tool card is above.", 200);
+  }
+
+  /** A stored answer of about 1 MB with a 10,000-line code block, sent as one chunk. */
+  private async huge(): Promise<void> {
+    const id = this.store.allocateMessageId();
+    this.run.assistantMessageId = id;
+    const lines = Array.from({ length: 10_000 }, (_, i) => `line ${i}: ${"x".repeat(60)}`);
+    const text = `A very large answer.\n\n\`\`\`text\n${lines.join("\n")}\n\`\`\`\n\n${"Filler paragraph. ".repeat(15_000)}`;
+    this.emit("chat.stream_chunk", { message_id: id, reasoning_content: "", session_id: this.sessionId, text });
+    await this.run.step();
+    this.storeAnswer(id, "", text, 5000);
   }
 
   private async approval(): Promise<void> {
@@ -396,3 +454,165 @@ export class ScriptedAgent {
     this.sessionRuntime("idle", "done");
   }
 }
+
+const CODE_ANSWER = [
+  "Here is the same greeting in a few languages.",
+  "",
+  "```py",
+  "def greet(name: str) -> str:",
+  '    return f"Hello, {name}!"',
+  "```",
+  "",
+  "```ts",
+  "export const greet = (name: string): string => `Hello, ${name}!`;",
+  "```",
+  "",
+  "```bash",
+  'echo "Hello, $USER!"',
+  "```",
+  "",
+  "```json",
+  '{ "greeting": "Hello" }',
+  "```",
+  "",
+  "```",
+  "plain block without a language",
+  "```",
+  "",
+  "| Language | File |",
+  "|---|---|",
+  "| Python | greet.py |",
+  "| TypeScript | greet.ts |",
+].join("\n");
+
+const HOSTILE_ANSWER = [
+  "Hostile markdown follows; none of it may run.",
+  "",
+  "<script>window.__pwned = true</script>",
+  '<img src="x" onerror="window.__pwned = true">',
+  "",
+  "[a javascript link](javascript:window.__pwned=true) and [a data link](data:text/html,<script>alert(1)</script>)",
+  "",
+  "![remote image](https://example.invalid/tracker.png)",
+  "",
+  '<a href="#" onclick="window.__pwned = true">inline handler</a>',
+].join("\n");
+
+interface ToolCard {
+  name: string;
+  input: Record<string, unknown>;
+  output: string;
+  status?: "done" | "error";
+  observation: Record<string, unknown>;
+}
+
+const observation = (kind: string, status: string, summary: string, uiPayload: Record<string, unknown>, extra: Record<string, unknown> = {}) => ({
+  observation_kind: kind,
+  status,
+  summary,
+  source_id: null,
+  source_kind: "",
+  raw_ref: "",
+  replay_text: "",
+  citation: null,
+  evidence: [],
+  error: null,
+  ui_payload: uiPayload,
+  ...extra,
+});
+
+const TOOL_CARDS: ToolCard[] = [
+  {
+    name: "shell_exec",
+    input: { command: "ls -la", working_dir: "workspace" },
+    output: "total 8",
+    observation: observation("shell", "success", "Listed the workspace.", { command: "ls -la", working_dir: "workspace", exit_code: 0, stdout: "total 8\ndocs\nsrc", stderr: "" }),
+  },
+  {
+    name: "run_tests",
+    input: { command: "npm test" },
+    output: "2 failing",
+    observation: observation("test", "failed", "", { command: "npm test", exit_code: 1, stdout: "1 passing", stderr: "2 failing" }, {
+      error: { code: "TESTS_FAILED", message: "2 tests failed", detail: "see stderr", retryable: true, system_failure: false, user_fixable: true },
+    }),
+  },
+  {
+    name: "read_file",
+    input: { path: "docs/readme.md" },
+    output: "# Readme",
+    observation: observation("file_read", "success", "Read docs/readme.md.", { path: "docs/readme.md", file_bytes: 1234 }),
+  },
+  {
+    name: "write_file",
+    input: { path: "docs/notes.md", op: "append" },
+    output: "appended 42 bytes",
+    observation: observation("file_write", "success", "Appended to docs/notes.md.", {
+      path: "docs/notes.md",
+      written_bytes: 42,
+      op: "append",
+      append: true,
+      artifacts: [{ kind: "file", payload: JSON.stringify({ uri: "docs/notes.md" }) }],
+    }),
+  },
+  {
+    name: "web_fetch",
+    input: { url: "https://example.com/page" },
+    output: "fetched",
+    observation: observation("search_fetch", "success", "Fetched the page.", { url: "https://example.com/page", status_code: 200, content_type: "text/html", body_path: "tmp/page.html" }, {
+      citation: [{ label: "Example page", uri: "https://example.com/page", snippet: "Example Domain" }],
+    }),
+  },
+  {
+    name: "knowledge_search",
+    input: { query: "release" },
+    output: "2 passages",
+    observation: observation("rag", "partial", "Two passages matched.", { path: "kb/release.md" }, {
+      evidence: [{ source: "kb/release.md", summary: "Release steps" }, { source: "kb/notes.md", summary: "" }],
+    }),
+  },
+  {
+    name: "skills_find",
+    input: { query: "spreadsheet" },
+    output: "1 skill",
+    observation: observation("capability_discovery", "success", "Found the spreadsheet skill.", {}),
+  },
+  {
+    name: "mcp_call",
+    input: { resource: "mcp://calendar/events" },
+    output: "3 events",
+    observation: observation("mcp_generic", "success", "Three calendar events.", { resource: "mcp://calendar/events" }),
+  },
+  {
+    name: "connector_send",
+    input: { url: "https://chat.example.com/hook" },
+    output: "sent",
+    observation: observation("connector_generic", "waiting", "Waiting for the connector.", {}),
+  },
+  {
+    name: "browser_check",
+    input: { url: "http://localhost:3000" },
+    output: "page loaded",
+    observation: observation("browser_diagnostic", "running", "Checking the page.", {}),
+  },
+  {
+    name: "sub_session_report",
+    input: { session_id: "a1" },
+    output: "report ready",
+    observation: observation("sub_session_report", "success", "The sub-session finished its report.", {}),
+  },
+  {
+    name: "quantum_probe",
+    input: { qubits: 3 },
+    output: "strange result",
+    observation: observation("quantum_state", "entangled", "An observation of a kind the console does not know.", { shape: [1, 2, 3] }),
+  },
+  {
+    name: "deploy",
+    input: { target: "production" },
+    output: "Deployment refused: missing credentials.",
+    status: "error",
+    observation: observation("shell", "blocked", "", { command: "deploy production", exit_code: 126 }, {
+      error: { code: "FORBIDDEN", message: "Deployment refused", detail: "Deployment refused", retryable: false, system_failure: true, user_fixable: false },
+    }),
+  },
+];

@@ -1,6 +1,6 @@
-// Agent sessions of the dev server: session records, their stored messages (ids are fixed-width
-// hexadecimal numbers that only grow, across all sessions), plans and plan tasks. Kept in one
-// document, so with --data they survive a restart.
+// Agent sessions of the dev server: session records, their stored messages (ids are hexadecimal
+// numbers without padding that only grow, across all sessions: "ff" comes before "100"), plans and
+// plan tasks. Kept in one document, so with --data they survive a restart.
 import { randomBytes } from "node:crypto";
 import type { DataStore, JsonDocument } from "../store.ts";
 
@@ -28,6 +28,7 @@ export interface SessionRecord {
   id: string;
   name: string;
   session_type: string;
+  parent_session_id?: string;
   status: string;
   last_round_status: string;
   goal: string;
@@ -89,7 +90,8 @@ interface SessionsDocument {
   tasks: Record<string, TaskRecord[]>;
 }
 
-const MESSAGE_ID_WIDTH = 12;
+/** The first message id: a fresh server crosses from "ff" to "100" within its first conversation. */
+const FIRST_MESSAGE_ID = 0xf0;
 const CONTEXT_BUDGET_TOKENS = 128_000;
 
 export const zeroUsage = (): UsageRecord => ({
@@ -110,7 +112,7 @@ export class SessionsStore {
 
   constructor(store: DataStore) {
     this.doc = store.document<SessionsDocument>("sessions", () => ({
-      nextMessageId: 0x1000,
+      nextMessageId: FIRST_MESSAGE_ID,
       sessions: [],
       messages: {},
       plans: {},
@@ -134,15 +136,20 @@ export class SessionsStore {
   ensureMain(userId: string): SessionRecord {
     const existing = this.list(userId).find((s) => s.session_type === "main");
     if (existing) return existing;
+    return this.create(userId, { name: "Main session", session_type: "main", goal: "", can_delete: false });
+  }
+
+  /** A new session of the user (a sub-session names its parent). */
+  create(
+    userId: string,
+    fields: { name: string; session_type: string; goal: string; can_delete: boolean; parent_session_id?: string },
+  ): SessionRecord {
     const id = newSessionId();
     const record: SessionRecord = {
       id,
-      name: "Main session",
-      session_type: "main",
+      ...fields,
       status: "idle",
       last_round_status: "",
-      goal: "",
-      can_delete: false,
       session_ref: `@{session:${id}}`,
       last_message_id: "",
       context_start_message_id: "",
@@ -168,7 +175,7 @@ export class SessionsStore {
     return this.doc.update((d) => {
       const id = d.nextMessageId;
       d.nextMessageId += 1;
-      return id.toString(16).padStart(MESSAGE_ID_WIDTH, "0");
+      return id.toString(16);
     });
   }
 
@@ -178,7 +185,7 @@ export class SessionsStore {
     this.doc.update((d) => {
       const list = (d.messages[stored.session_id] ??= []);
       list.push(stored);
-      list.sort((a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+      list.sort((a, b) => compareIds(a.id, b.id));
       const session = d.sessions.find((s) => s.id === stored.session_id);
       if (session) {
         session.last_message_id = list[list.length - 1].id;
@@ -210,6 +217,39 @@ export class SessionsStore {
   after(sessionId: string, lastId: string): StoredMessage[] {
     const all = this.messages(sessionId);
     return lastId ? all.filter((m) => compareIds(m.id, lastId) > 0) : all;
+  }
+
+  /** Removes the session's messages (clear history); answers how many went. */
+  clearMessages(sessionId: string): number {
+    return this.doc.update((d) => {
+      const count = d.messages[sessionId]?.length ?? 0;
+      d.messages[sessionId] = [];
+      const session = d.sessions.find((s) => s.id === sessionId);
+      if (session) {
+        session.last_message_id = "";
+        session.context_start_message_id = "";
+        session.stats.latest_context_tokens = 0;
+      }
+      return count;
+    });
+  }
+
+  /** Removes a session with its messages and plans. */
+  remove(sessionId: string): void {
+    this.doc.update((d) => {
+      d.sessions = d.sessions.filter((s) => s.id !== sessionId);
+      delete d.messages[sessionId];
+      for (const plan of d.plans[sessionId] ?? []) delete d.tasks[plan.id];
+      delete d.plans[sessionId];
+    });
+  }
+
+  /** Whether messages arrived since the context was last compressed. */
+  hasContextToCompress(sessionId: string): boolean {
+    const session = this.findAny(sessionId);
+    const list = this.messages(sessionId);
+    if (!session || list.length === 0) return false;
+    return !session.context_start_message_id || compareIds(list[list.length - 1].id, session.context_start_message_id) > 0;
   }
 
   setStatus(sessionId: string, status: string, lastRoundStatus?: string): void {
@@ -306,4 +346,32 @@ export function compareIds(a: string, b: string): number {
   const y = b.replace(/^0+/, "");
   if (x.length !== y.length) return x.length - y.length;
   return x < y ? -1 : x > y ? 1 : 0;
+}
+
+/**
+ * A stored message as the server sends it: optional fields without a value go out as null, as a
+ * real server does, so clients see those shapes.
+ */
+export function wireMessage(message: StoredMessage): Record<string, unknown> {
+  const content = Array.isArray(message.content) ? message.content.map(wirePart) : message.content;
+  return {
+    ...message,
+    content,
+    client_message_id: message.client_message_id ?? null,
+    tool_input_preview: message.tool_input_preview ?? null,
+    usage: message.usage ?? null,
+    omit_context_assembly: null,
+  };
+}
+
+function wirePart(part: Record<string, unknown>): Record<string, unknown> {
+  if (part.type === "tool_result" && typeof part.tool_result === "object" && part.tool_result !== null) {
+    const result = part.tool_result as Record<string, unknown>;
+    return { ...part, tool_result: { ...result, observation: result.observation ?? null } };
+  }
+  if (part.type === "reasoning" && typeof part.reasoning === "object" && part.reasoning !== null) {
+    const reasoning = part.reasoning as Record<string, unknown>;
+    return { ...part, reasoning: { ...reasoning, summary: reasoning.summary ?? null } };
+  }
+  return part;
 }

@@ -7,7 +7,8 @@ import { ChannelError, type ChannelConnection } from "../channel.ts";
 import { badRequest, notFound } from "../envelope.ts";
 import type { Feature, FeatureContext } from "./registry.ts";
 import { AgentRun, contentText, ScriptedAgent, type GuidanceItem } from "./sessions-agent.ts";
-import { SessionsStore, type SessionRecord } from "./sessions-store.ts";
+import { registerSessionAttachments } from "./sessions-attachments.ts";
+import { SessionsStore, wireMessage, type SessionRecord } from "./sessions-store.ts";
 
 export const SYNC_BATCH_SIZE = 50;
 const DEFAULT_PAGE_LIMIT = 200;
@@ -17,6 +18,8 @@ const HEX_ID = /^[0-9a-fA-F]+$/;
 export interface SessionsFeatureOptions {
   /** pause between streamed pieces and run steps; env ORVANE_DEV_AGENT_STEP_MS, default 60 */
   stepMs?: number;
+  /** time each processing stage of an uploaded document takes; default 1500 */
+  attachmentStageMs?: number;
 }
 
 interface SessionActivity {
@@ -31,16 +34,26 @@ function stepFromEnv(): number {
 
 const str = (value: unknown) => (typeof value === "string" ? value : "");
 
+/** Names of the file parts of message content. */
+function fileNamesOf(content: unknown): string[] {
+  if (!Array.isArray(content)) return [];
+  return content
+    .filter((part) => part && typeof part === "object" && (part as { type?: unknown }).type === "file")
+    .map((part) => str((part as { file?: { filename?: unknown } }).file?.filename) || "file");
+}
+
 export function createSessionsFeature(options: SessionsFeatureOptions = {}): Feature {
   return {
     name: "sessions",
     register(ctx) {
-      registerSessions(ctx, options.stepMs ?? stepFromEnv());
+      registerSessions(ctx, options.stepMs ?? stepFromEnv(), options.attachmentStageMs ?? 1500);
     },
   };
 }
 
-function registerSessions(ctx: FeatureContext, stepMs: number): void {
+function registerSessions(ctx: FeatureContext, initialStepMs: number, attachmentStageMs: number): void {
+  // The control interface can slow runs down (or speed them up) while the server runs.
+  let stepMs = initialStepMs;
   const store = new SessionsStore(ctx.store);
   const activity = new Map<string, SessionActivity>();
   const activityOf = (sessionId: string): SessionActivity => {
@@ -73,7 +86,8 @@ function registerSessions(ctx: FeatureContext, stepMs: number): void {
     if (!Number.isSafeInteger(limit) || limit < 1 || limit > MAX_PAGE_LIMIT) throw badRequest(`limit must be 1-${MAX_PAGE_LIMIT}`);
     const before = query.get("before_message_id") ?? "";
     if (before && !HEX_ID.test(before)) throw badRequest("before_message_id must be a message id");
-    return store.page(params.id, limit, before);
+    const page = store.page(params.id, limit, before);
+    return { list: page.list.map(wireMessage), total: page.total };
   });
 
   ctx.route("GET", "/sessions/:id/meta", ({ user, params }) => {
@@ -114,6 +128,96 @@ function registerSessions(ctx: FeatureContext, stepMs: number): void {
     return store.tasks(plan.id);
   });
 
+  const attachments = registerSessionAttachments(ctx, ownSession, attachmentStageMs);
+
+  ctx.route("POST", "/sessions/:id/commands", ({ user, params, body }) => {
+    const session = ownSession(user!.id, params.id);
+    const command = typeof (body as { command?: unknown })?.command === "string" ? (body as { command: string }).command.trim().toLowerCase() : "";
+    const busy = activity.get(session.id)?.run !== null && activity.get(session.id)?.run !== undefined;
+    switch (command) {
+      case "/delete":
+        if (!session.can_delete) throw badRequest("/delete is only allowed for sub-sessions");
+        activity.get(session.id)?.run?.cancel();
+        activity.delete(session.id);
+        store.remove(session.id);
+        attachments.clear(session.id);
+        return { kind: "delete", outcome: "deleted" };
+      case "/clear-history":
+        if (session.session_type === "sub") throw badRequest("/clear-history is only allowed for the main session");
+        if (busy) throw badRequest("the session is running");
+        store.clearMessages(session.id);
+        attachments.clear(session.id);
+        return { kind: "clear-history", outcome: "history_cleared" };
+      case "/compress": {
+        if (busy) return { kind: "compress", outcome: "context_compression_blocked" };
+        if (!store.hasContextToCompress(session.id)) return { kind: "compress", outcome: "context_compression_not_needed" };
+        store.markContextStart(session.id);
+        return { kind: "compress", outcome: "context_compressed" };
+      }
+      default:
+        throw badRequest(`unknown command: ${command || "(empty)"}`);
+    }
+  });
+
+  /* ------------------------------------------------------------- control */
+
+  const userSessions = (body: Record<string, unknown>) => {
+    const name = str(body.user_name) || "demo";
+    const user = ctx.users.find(name, "local");
+    if (!user) throw notFound(`no such user: ${name}`);
+    return { user, main: store.ensureMain(user.id) };
+  };
+
+  // {step_ms}: the pause between streamed pieces and steps of runs started from now on
+  ctx.control("POST", "sessions/agent", (body) => {
+    const value = Number(body.step_ms);
+    if (!Number.isFinite(value) || value < 0 || value > 10_000) throw badRequest("step_ms must be 0-10000");
+    stepMs = value;
+    return { step_ms: stepMs };
+  });
+
+  // {user_name?, name?, goal?}: a sub-session under the user's main session
+  ctx.control("POST", "sessions/sub", (body) => {
+    const { user, main } = userSessions(body);
+    return store.create(user.id, {
+      name: str(body.name) || "Sub-session",
+      session_type: "sub",
+      goal: str(body.goal),
+      can_delete: true,
+      parent_session_id: main.id,
+    });
+  });
+
+  // {user_name?, session_id?, count, tools?}: appends count stored messages (user, assistant and, with
+  // tools, tool messages in turn) to the session (the main session by default)
+  ctx.control("POST", "sessions/messages", (body) => {
+    const { user, main } = userSessions(body);
+    const session = str(body.session_id) ? store.find(user.id, str(body.session_id)) : main;
+    if (!session) throw notFound("no such session");
+    const count = Number(body.count);
+    if (!Number.isSafeInteger(count) || count < 1 || count > 50_000) throw badRequest("count must be 1-50000");
+    const roles = body.tools === true ? (["user", "assistant", "tool"] as const) : (["user", "assistant"] as const);
+    for (let i = 0; i < count; i += 1) {
+      const role = roles[i % roles.length];
+      store.append({
+        session_id: session.id,
+        role,
+        name: role === "tool" ? "read_file" : "",
+        content: role === "tool" ? [{ type: "tool_result", tool_result: { content: `file ${i}`, tool_call_id: `call_${i}` } }] : `${role} message ${i}`,
+        ...(role === "tool" ? { tool_input_preview: JSON.stringify({ path: `docs/${i}.md` }) } : {}),
+      });
+    }
+    return { session_id: session.id, last_message_id: store.messages(session.id).at(-1)?.id ?? "" };
+  });
+
+  // {user_name?, session_id?}: the session's stored messages as the server sends them
+  ctx.control("POST", "sessions/stored", (body) => {
+    const { user, main } = userSessions(body);
+    const session = str(body.session_id) ? store.find(user.id, str(body.session_id)) : main;
+    if (!session) throw notFound("no such session");
+    return store.messages(session.id).map(wireMessage);
+  });
+
   /* ------------------------------------------------------------- channel */
 
   const sessionOf = (conn: ChannelConnection, payload: Record<string, unknown>, invalidCode: string): SessionRecord => {
@@ -129,13 +233,13 @@ function registerSessions(ctx: FeatureContext, stepMs: number): void {
   };
 
   /** Runs the agent for one user message, then for the guidance queued meanwhile. */
-  const startRun = (sessionId: string, text: string) => {
+  const startRun = (sessionId: string, text: string, fileNames: string[] = []) => {
     const entry = activityOf(sessionId);
     const run = new AgentRun(stepMs);
     entry.run = run;
     const agent = new ScriptedAgent(store, sessionId, emitTo(sessionId), run);
     void agent
-      .perform(text)
+      .perform(text, fileNames)
       .catch((error: unknown) => {
         ctx.log(`sessions: run failed: ${(error as Error)?.message ?? error}`);
         ctx.channel.sendToSession(sessionId, "error", { code: "BRAIN_HANDLE_FAILED", message: "run failed", session_id: sessionId });
@@ -180,7 +284,7 @@ function registerSessions(ctx: FeatureContext, stepMs: number): void {
       return;
     }
     store.append({ session_id: session.id, role: "user", name: "", content: content as string, client_message_id: clientMessageId });
-    startRun(session.id, text);
+    startRun(session.id, text, fileNamesOf(content));
   });
 
   ctx.onFrame("chat.interrupt", (conn, payload) => {
@@ -210,7 +314,11 @@ function registerSessions(ctx: FeatureContext, stepMs: number): void {
     // Only the asking socket gets the catch-up.
     for (let i = 0; i < missing.length; i += SYNC_BATCH_SIZE) {
       const batch = missing.slice(i, i + SYNC_BATCH_SIZE);
-      conn.send("session.sync_message", { has_more: i + SYNC_BATCH_SIZE < missing.length, messages: batch, session_id: session.id });
+      conn.send("session.sync_message", {
+        has_more: i + SYNC_BATCH_SIZE < missing.length,
+        messages: batch.map(wireMessage),
+        session_id: session.id,
+      });
     }
     const all = store.messages(session.id);
     conn.send("session.sync_end", { last_message_id: all.length ? all[all.length - 1].id : "", session_id: session.id });
