@@ -21,7 +21,8 @@ export interface ConsoleApi {
   requestPublicJSON<T = unknown>(path: string, body?: unknown, method?: RequestMethod): Promise<T>;
   requestJSON<T = unknown>(path: string, body?: unknown, method?: RequestMethod): Promise<T>;
   requestForm<T = unknown>(path: string, form: FormData): Promise<T>;
-  requestRaw(path: string, body?: unknown, method?: RequestMethod): Promise<Response>;
+  /** `signal` abandons the call (for downloads a page leaves behind). */
+  requestRaw(path: string, body?: unknown, method?: RequestMethod, signal?: AbortSignal): Promise<Response>;
   buildAuthenticatedHeaders(accept: boolean, json: boolean): Promise<Headers>;
   fetch(path: string, init: RequestInit): Promise<Response>;
   raise(error: unknown): never;
@@ -93,9 +94,9 @@ export function createConsoleApi(deps: { transport: ApiTransport; auth: ConsoleA
       return (await readEnvelope(response, raise)) as T;
     },
 
-    async requestRaw(path: string, body?: unknown, method: RequestMethod = "GET") {
+    async requestRaw(path: string, body?: unknown, method: RequestMethod = "GET", signal?: AbortSignal) {
       const headers = await buildAuthenticatedHeaders(false, body !== undefined);
-      const response = await send(path, jsonInit(headers, body, method));
+      const response = await send(path, { ...jsonInit(headers, body, method), signal });
       const type = response.headers.get("Content-Type")?.toLowerCase() ?? "";
       const disposition = response.headers.get("Content-Disposition")?.toLowerCase() ?? "";
       const isMessage = type.includes(JSON_TYPE) && !disposition.includes("attachment");
