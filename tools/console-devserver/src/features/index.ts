@@ -8,6 +8,7 @@ import { modelsFeature } from "./models.ts";
 import type { Feature } from "./registry.ts";
 import { sessionsFeature } from "./sessions.ts";
 import { setupFeature } from "./setup.ts";
+import { skillsFeature } from "./skills.ts";
 
 export const features: Feature[] = [
   setupFeature,
@@ -17,4 +18,5 @@ export const features: Feature[] = [
   emailConfigFeature,
   modelsFeature,
   sessionsFeature,
+  skillsFeature,
 ];
