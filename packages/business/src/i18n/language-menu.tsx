@@ -5,9 +5,13 @@ import { cn } from "../ui/cn";
 import { useConsoleLocale } from "./console-locale-provider";
 import { CONSOLE_LANGUAGES, consoleLocaleShortMark } from "./locale";
 
-/** Interface language menu: a compact button with the short mark, opening the language list. */
-export function LanguageMenu({ className }: { className?: string }) {
+/**
+ * Interface language menu: a compact button with the short mark (or, with `showName`, the
+ * current language's name), opening the language list.
+ */
+export function LanguageMenu({ className, showName = false }: { className?: string; showName?: boolean }) {
   const { locale, setLocale, t } = useConsoleLocale();
+  const current = CONSOLE_LANGUAGES.find((option) => option.locale === locale);
   return (
     <Menu.Root>
       <Menu.Trigger
@@ -16,7 +20,11 @@ export function LanguageMenu({ className }: { className?: string }) {
         className={buttonClassName("ghost", "sm", cn("text-zinc-600 dark:text-zinc-300", className))}
       >
         <Languages aria-hidden />
-        <span className="text-xs font-semibold">{consoleLocaleShortMark(locale)}</span>
+        {showName && current ? (
+          <span className="text-sm">{t(current.nameKey)}</span>
+        ) : (
+          <span className="text-xs font-semibold">{consoleLocaleShortMark(locale)}</span>
+        )}
       </Menu.Trigger>
       <Menu.Portal>
         <Menu.Positioner side="bottom" align="end" sideOffset={6} className="z-50 outline-none">
