@@ -1,5 +1,6 @@
 // Small HTTP toolkit for the dev server: replies, body reading and path patterns.
 import type { IncomingMessage, ServerResponse } from "node:http";
+import type { Readable } from "node:stream";
 import { ApiError, failEnvelope, okEnvelope } from "./envelope.ts";
 
 /** A reply that is not an envelope (HTML pages, files, deliberate faults). */
@@ -7,6 +8,15 @@ export class RawReply {
   constructor(
     readonly status: number,
     readonly body: string | Buffer,
+    readonly headers: Record<string, string> = {},
+  ) {}
+}
+
+/** A reply whose body streams from a readable (files); a read failure cuts the answer short. */
+export class StreamReply {
+  constructor(
+    readonly status: number,
+    readonly stream: Readable,
     readonly headers: Record<string, string> = {},
   ) {}
 }
@@ -27,7 +37,12 @@ export function sendRaw(res: ServerResponse, reply: RawReply): void {
 
 /** Writes what a route handler produced: a raw reply, or data wrapped in a success envelope. */
 export function sendResult(res: ServerResponse, result: unknown): void {
-  if (result instanceof RawReply) sendRaw(res, result);
+  if (result instanceof StreamReply) {
+    res.writeHead(result.status, result.headers);
+    result.stream.on("error", () => res.destroy());
+    res.on("close", () => result.stream.destroy());
+    result.stream.pipe(res);
+  } else if (result instanceof RawReply) sendRaw(res, result);
   else sendJSON(res, 200, okEnvelope(result));
 }
 
@@ -76,19 +91,26 @@ export interface PathPattern {
   match(path: string): Record<string, string> | null;
 }
 
-/** "/sessions/:id/messages" style patterns; a parameter matches one non-empty segment (decoded). */
+/**
+ * "/sessions/:id/messages" style patterns; a parameter matches one non-empty segment (decoded). A
+ * last segment "*name" matches the rest of the path, possibly empty or with "/" (decoded).
+ */
 export function compilePath(pattern: string): PathPattern {
   const keys: string[] = [];
   const source = pattern
     .split("/")
-    .map((seg) => {
+    .map((seg, index) => {
       if (seg.startsWith(":")) {
         keys.push(seg.slice(1));
-        return "([^/]+)";
+        return `${index > 0 ? "/" : ""}([^/]+)`;
       }
-      return seg.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+      if (seg.startsWith("*")) {
+        keys.push(seg.slice(1));
+        return "(?:/(.*))?";
+      }
+      return `${index > 0 ? "/" : ""}${seg.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}`;
     })
-    .join("/");
+    .join("");
   const regex = new RegExp(`^${source}/?$`);
   return {
     match(path) {
@@ -96,7 +118,7 @@ export function compilePath(pattern: string): PathPattern {
       if (!m) return null;
       const params: Record<string, string> = {};
       try {
-        keys.forEach((k, i) => (params[k] = decodeURIComponent(m[i + 1])));
+        keys.forEach((k, i) => (params[k] = decodeURIComponent(m[i + 1] ?? "")));
       } catch {
         return null;
       }

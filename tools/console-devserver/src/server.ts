@@ -45,6 +45,7 @@ interface Route {
   path: string;
   access: Access;
   handler: RouteHandler;
+  rawBody: boolean;
 }
 
 /** Origins allowed to open the channel socket: loopback pages and the desktop console. */
@@ -111,10 +112,10 @@ export async function startDevServer(input: DevServerOptions = {}): Promise<DevS
     users,
     signIns,
     channel,
-    route(method, path, handler, access = "user") {
+    route(method, path, handler, access = "user", routeOptions = {}) {
       if (!path.startsWith("/")) throw new Error(`route path must start with "/": ${path}`);
       if (routes.some((r) => r.method === method && r.path === path)) throw new Error(`route registered twice: ${method} ${path}`);
-      routes.push({ method, path, pattern: compilePath(path), access, handler });
+      routes.push({ method, path, pattern: compilePath(path), access, handler, rawBody: routeOptions.rawBody ?? false });
     },
     onFrame: (type, handler) => channel.on(type, handler),
     onChannelOpen: (hook) => channel.onOpen(hook),
@@ -168,7 +169,7 @@ export async function startDevServer(input: DevServerOptions = {}): Promise<DevS
       user = found.user;
       signInId = found.claims.sid;
     }
-    const body = method === "GET" ? undefined : parseBody(req.headers["content-type"], await readBody(req));
+    const body = method === "GET" || route.rawBody ? undefined : parseBody(req.headers["content-type"], await readBody(req));
     const rc: RequestContext = { req, url, path, params, query: url.searchParams, body, user, signInId };
     sendResult(res, await route.handler(rc));
   }

@@ -8,6 +8,7 @@ import { modelsFeature } from "./models.ts";
 import type { Feature } from "./registry.ts";
 import { sessionsFeature } from "./sessions.ts";
 import { setupFeature } from "./setup.ts";
+import { workspaceFilesFeature } from "./workspace-files.ts";
 import { skillsFeature } from "./skills.ts";
 
 export const features: Feature[] = [
@@ -19,4 +20,5 @@ export const features: Feature[] = [
   modelsFeature,
   sessionsFeature,
   skillsFeature,
+  workspaceFilesFeature,
 ];

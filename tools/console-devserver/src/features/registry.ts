@@ -33,6 +33,11 @@ export interface RequestContext {
  */
 export type RouteHandler = (ctx: RequestContext) => unknown | Promise<unknown>;
 
+export interface RouteOptions {
+  /** leave the request body unread: the handler streams it from `req` itself (large uploads) */
+  rawBody?: boolean;
+}
+
 export interface FeatureContext {
   readonly options: ResolvedOptions;
   /** documents that live in memory and, with --data, in files (name them after the feature) */
@@ -40,7 +45,7 @@ export interface FeatureContext {
   readonly users: UserStore;
   readonly signIns: SignIns;
   readonly channel: ChannelHub;
-  route(method: Method, path: string, handler: RouteHandler, access?: Access): void;
+  route(method: Method, path: string, handler: RouteHandler, access?: Access, options?: RouteOptions): void;
   /** handles one channel message type from authenticated connections */
   onFrame(type: string, handler: FrameHandler): void;
   /** called after a connection was acknowledged */
