@@ -8,6 +8,7 @@ import { modelsFeature } from "./models.ts";
 import type { Feature } from "./registry.ts";
 import { sessionsFeature } from "./sessions.ts";
 import { setupFeature } from "./setup.ts";
+import { tokenUsageFeature } from "./token-usage.ts";
 import { workspaceFilesFeature } from "./workspace-files.ts";
 import { skillsFeature } from "./skills.ts";
 
@@ -21,4 +22,5 @@ export const features: Feature[] = [
   sessionsFeature,
   skillsFeature,
   workspaceFilesFeature,
+  tokenUsageFeature,
 ];
