@@ -2,11 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { createMemoryRouter, Outlet, RouterProvider } from "react-router";
 import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
+import { APP_FEATURES } from "./app-features";
 import { buildRoutes, routes } from "./route-table";
 
 // The application frame is its own feature with its own tests; here it only
 // has to hold the pages below /app.
-vi.mock("./routes/app", () => ({
+vi.mock("./features/frame/routes/frame-route", () => ({
   clientLoader: undefined,
   ErrorBoundary: undefined,
   handle: undefined,
@@ -108,7 +109,7 @@ describe("feature manifests", () => {
     ],
     redirects: [{ from: "old-example", mount: "app", to: "/app/example/7" }],
   };
-  const table = buildRoutes([feature]);
+  const table = buildRoutes([...APP_FEATURES, feature]);
 
   it("an app route renders inside the frame, before the not-found catch-all", async () => {
     start("/app/example/3", table);

@@ -3,6 +3,7 @@ import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest
 import { featureRouteObjects } from "@orvane/business/manifest/compose";
 import { lazyRouteModule } from "@orvane/business/manifest/route-module";
 import { APP_FEATURES } from "./app-features";
+import { loadFrameRoute } from "./features/frame";
 import Root, { ErrorBoundary as RootErrorBoundary, HydrateFallback } from "./routes/root";
 
 // Every page is its own chunk, loaded the first time its route matches. The
@@ -10,9 +11,8 @@ import Root, { ErrorBoundary as RootErrorBoundary, HydrateFallback } from "./rou
 // listed in app-features.ts.
 
 /** Route ids and paths the app itself owns (features may not claim them). */
-export const CORE_ROUTE_IDS = ["root", "routes/_index", "routes/login", "routes/app", "routes/app.sessions", "app.not-found"];
+export const CORE_ROUTE_IDS = ["root", "routes/_index", "routes/app", "routes/app.sessions", "app.not-found"];
 export const CORE_PATHS = [
-  { mount: "root", path: "login" },
   { mount: "root", path: "app" },
   { mount: "app", path: "sessions" },
   { mount: "app", path: "*" },
@@ -28,11 +28,10 @@ export function buildRoutes(features: readonly FeatureManifest[]): RouteObject[]
       HydrateFallback,
       children: [
         { id: "routes/_index", index: true, lazy: lazyRouteModule(() => import("./routes/_index")) },
-        { id: "routes/login", path: "login", lazy: lazyRouteModule(() => import("./routes/login")) },
         {
           id: "routes/app",
           path: "app",
-          lazy: lazyRouteModule(() => import("./routes/app")),
+          lazy: lazyRouteModule(loadFrameRoute),
           children: [
             { id: "routes/app.sessions", path: "sessions", lazy: lazyRouteModule(() => import("./routes/app.sessions")) },
             ...featureRouteObjects(features, "app"),

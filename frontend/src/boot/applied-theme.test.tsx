@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act, cleanup, render, waitFor } from "@testing-library/react";
 import { ThemeProvider } from "next-themes";
-import { writeThemeOverride } from "@orvane/business/appearance/theme";
+import { writeThemeOverride } from "@orvane/business/features/appearance";
 import { AppliedTheme, seedThemeProvider } from "./applied-theme";
 
 afterEach(() => {

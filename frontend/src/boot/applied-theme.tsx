@@ -6,21 +6,17 @@ import {
   resolveTheme,
   THEME_CHANGE_EVENT,
   THEME_OVERRIDE_STORAGE_KEY,
-} from "@orvane/business/appearance/theme";
-
-// next-themes keeps the last mode it was given under this key.
-const THEME_PROVIDER_STORAGE_KEY = "theme";
+} from "@orvane/business/features/appearance";
+import { localStore } from "@orvane/business/storage/local-storage";
+import { THEME_PROVIDER_STORAGE_KEY } from "@orvane/business/storage/storage-keys";
 
 /**
  * Hands the stored mode to the theme provider before it first renders, so it
  * starts where the inline bootstrap left the document instead of switching.
  */
 export function seedThemeProvider(): void {
-  try {
-    localStorage.setItem(THEME_PROVIDER_STORAGE_KEY, resolveTheme(readThemeOverride()).mode);
-  } catch {
-    // without storage the provider starts from its default, "system"
-  }
+  // Without storage the provider starts from its default, "system".
+  localStore.write(THEME_PROVIDER_STORAGE_KEY, resolveTheme(readThemeOverride()).mode);
 }
 
 /** Applies the stored appearance now and whenever it changes here or in another window. */

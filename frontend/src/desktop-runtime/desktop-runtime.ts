@@ -3,10 +3,14 @@
 // host can do.
 import { z } from "zod";
 import { flag, parseRecord, text } from "@orvane/business/validation/record";
+import { localStore } from "@orvane/business/storage/local-storage";
+import {
+  SERVER_BASE_URI_HISTORY_STORAGE_KEY,
+  SERVER_BASE_URI_STORAGE_KEY,
+} from "@orvane/business/storage/storage-keys";
 import { hostAppMethod, hostRuntimeMethod } from "./host-bridge";
 
-export const SERVER_BASE_URI_STORAGE_KEY = "orvane.desktop.server_base_uri";
-export const SERVER_BASE_URI_HISTORY_STORAGE_KEY = "orvane.desktop.server_base_uri_history";
+export { SERVER_BASE_URI_HISTORY_STORAGE_KEY, SERVER_BASE_URI_STORAGE_KEY };
 export const SERVER_BASE_URI_HISTORY_LIMIT = 8;
 
 export const SERVER_BASE_URI_REQUIRED_TEXT = "请输入服务器 Base URI";
@@ -21,28 +25,8 @@ const clientUpdateInfoSchema = z.object({
 
 export type ClientUpdateInfo = z.output<typeof clientUpdateInfoSchema>;
 
-function storage(): Storage | null {
-  try {
-    return typeof window === "undefined" ? null : window.localStorage;
-  } catch {
-    return null;
-  }
-}
-
 function readItem(key: string): string {
-  try {
-    return storage()?.getItem(key) ?? "";
-  } catch {
-    return "";
-  }
-}
-
-function writeItem(key: string, value: string): void {
-  try {
-    storage()?.setItem(key, value);
-  } catch {
-    // a full or blocked storage only loses the value
-  }
+  return localStore.read(key) ?? "";
 }
 
 function uniqueRecent(values: string[]): string[] {
@@ -106,8 +90,8 @@ export async function saveServerBaseURI(input: string): Promise<string> {
   const recent = listServerBaseURIHistory();
   const setOnHost = hostAppMethod("SetServerBaseURI");
   if (setOnHost) await setOnHost(normalised);
-  writeItem(SERVER_BASE_URI_STORAGE_KEY, normalised);
-  writeItem(SERVER_BASE_URI_HISTORY_STORAGE_KEY, JSON.stringify(uniqueRecent([normalised, ...recent])));
+  localStore.write(SERVER_BASE_URI_STORAGE_KEY, normalised);
+  localStore.write(SERVER_BASE_URI_HISTORY_STORAGE_KEY, JSON.stringify(uniqueRecent([normalised, ...recent])));
   return normalised;
 }
 

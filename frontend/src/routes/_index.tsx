@@ -1,6 +1,6 @@
 import { redirect } from "react-router";
 import { authService } from "@orvane/business/auth/auth-service";
-import { singleSignOnCompletionPath } from "@orvane/business/login/destination";
+import { singleSignOnCompletionPath } from "@orvane/business/features/login";
 import { readServerBaseURI } from "../desktop-runtime/desktop-runtime";
 
 /** `/`: to the console when a server is configured and a sign-in is stored, else to the login page. */

@@ -10,6 +10,7 @@ import { AuthEventBridge } from "../boot/auth-event-bridge";
 import "../boot/auth-reset-wiring";
 import "../boot/feature-wiring";
 import { BootSkeleton } from "../boot/boot-skeleton";
+import { consoleLocaleDeps } from "../boot/console-locale-deps";
 import { ConsoleToaster } from "../boot/console-toaster";
 import { showErrorToast } from "../boot/error-toast";
 import { RootErrorView } from "../boot/root-error-view";
@@ -21,7 +22,7 @@ export default function Root() {
   return (
     <ThemeProvider attribute="class" defaultTheme="system" enableSystem disableTransitionOnChange>
       <AppliedTheme />
-      <ConsoleLocaleProvider fallback={<BootSkeleton />}>
+      <ConsoleLocaleProvider fallback={<BootSkeleton />} deps={consoleLocaleDeps}>
         <QueryClientProvider client={queryClient}>
           <Tooltip.Provider delay={120}>
             <AuthEventBridge />

@@ -3,7 +3,7 @@ import { Outlet, useLocation, useMatches, useNavigate } from "react-router";
 import { ShieldAlert } from "lucide-react";
 import { authService } from "@orvane/business/auth/auth-service";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
-import { useMeState } from "@orvane/business/me/me-state-query";
+import { useMeState } from "@orvane/business/features/me";
 import { EmptyState } from "@orvane/business/ui/feedback";
 import { frameIdentity, initialFrameView, setupRedirectTarget, type FrameView } from "./frame-identity";
 import { buildMenu } from "./menu";

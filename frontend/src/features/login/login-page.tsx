@@ -5,7 +5,7 @@ import { markErrorShown } from "@orvane/business/api/error-report";
 import { authService, type EnterpriseAuthProvider } from "@orvane/business/auth/auth-service";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 import { LanguageMenu } from "@orvane/business/i18n/language-menu";
-import { singleSignOnReturnPath } from "@orvane/business/login/destination";
+import { singleSignOnReturnPath } from "@orvane/business/features/login";
 import { fetchSetupState, needsAdministrator } from "@orvane/business/setup/setup-state";
 import { Button } from "@orvane/business/ui/button";
 import { Badge, ErrorAlert } from "@orvane/business/ui/feedback";

@@ -15,10 +15,15 @@ import {
 } from "./identity";
 import { decodeBase64URLText, identityFromAccessToken } from "./token-claims";
 
-export const AUTH_STORAGE_KEY = "orvane.web.auth";
-export const IDENTITY_STORAGE_KEY = "orvane.web.console_identity";
-export const LAST_USERNAME_STORAGE_KEY = "orvane.web.last_username";
-export const TERMINAL_ID_STORAGE_KEY = "orvane.web.terminal_id";
+import { createStorageAccess, type StorageSource } from "../storage/local-storage";
+import {
+  AUTH_STORAGE_KEY,
+  IDENTITY_STORAGE_KEY,
+  LAST_USERNAME_STORAGE_KEY,
+  TERMINAL_ID_STORAGE_KEY,
+} from "../storage/storage-keys";
+
+export { AUTH_STORAGE_KEY, IDENTITY_STORAGE_KEY, LAST_USERNAME_STORAGE_KEY, TERMINAL_ID_STORAGE_KEY };
 
 export const CLIENT_ID = "orvane-web";
 export const CHANNEL_TYPE = "web";
@@ -72,63 +77,25 @@ const JSON_HEADERS = { Accept: "application/json", "Content-Type": "application/
 
 export interface AuthServiceOptions {
   transport?: ApiTransport;
-  storage?: () => Storage | null;
+  storage?: StorageSource;
   /** Current time in whole seconds. */
   now?: () => number;
 }
 
-function defaultStorage(): Storage | null {
-  try {
-    return typeof window === "undefined" ? null : window.localStorage;
-  } catch {
-    return null;
-  }
-}
-
 export function createAuthService(options: AuthServiceOptions = {}) {
   const transport = options.transport ?? apiTransport;
-  const storage = options.storage ?? defaultStorage;
+  const {
+    read: readItem,
+    write: writeItem,
+    remove: removeItem,
+    readJSON: readJSONItem,
+  } = createStorageAccess(options.storage);
   const now = options.now ?? (() => Math.floor(Date.now() / 1000));
 
   const listeners: AuthListener[] = [];
   let refreshPromise: Promise<TokenRecord> | null = null;
   let sessionVersion = 0;
   let memoryTerminalID = "";
-
-  function readItem(key: string): string | null {
-    try {
-      return storage()?.getItem(key) ?? null;
-    } catch {
-      return null;
-    }
-  }
-
-  function writeItem(key: string, value: string): void {
-    try {
-      storage()?.setItem(key, value);
-    } catch {
-      // a full or blocked storage only loses the value
-    }
-  }
-
-  function removeItem(key: string): void {
-    try {
-      storage()?.removeItem(key);
-    } catch {
-      // nothing stored that could be removed
-    }
-  }
-
-  function readJSONItem<T extends z.ZodType>(key: string, schema: T): z.output<T> | null {
-    const raw = readItem(key);
-    if (raw === null) return null;
-    try {
-      const parsed = schema.safeParse(JSON.parse(raw));
-      return parsed.success ? parsed.data : null;
-    } catch {
-      return null;
-    }
-  }
 
   function readTokens(): TokenRecord | null {
     return readJSONItem(AUTH_STORAGE_KEY, storedTokenSchema);

@@ -2,7 +2,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AuthEvent, AuthListener } from "../auth/auth-service";
-import type { UserPreference } from "../preferences/preference-api";
+import type { UserPreference } from "../features/preferences";
 import {
   ConsoleLocaleProvider,
   useConsoleLocale,

@@ -13,11 +13,6 @@ import {
 import { I18nextProvider } from "react-i18next";
 import { authService, type AuthListener } from "../auth/auth-service";
 import {
-  fetchUserPreference,
-  saveUserPreference,
-  type UserPreference,
-} from "../preferences/preference-api";
-import {
   changeConsoleLanguage,
   ensureI18nInstance,
   hasDictionary,
@@ -45,17 +40,28 @@ export interface ConsoleLocaleContextValue {
   t: ConsoleTranslate;
 }
 
-/** What the provider needs from the rest of the console; replaced in tests. */
-export interface ConsoleLocaleDeps {
-  auth: { hasSession(): boolean; subscribe(listener: AuthListener): () => void };
-  readPreference(): Promise<UserPreference>;
-  savePreference(preference: UserPreference): Promise<UserPreference>;
+/**
+ * The part of the user's server preference record the provider reads and
+ * writes. The record travels back whole on save, with only the mode changed.
+ */
+export interface ReplyLanguagePreference {
+  response_language_mode: string;
 }
 
+/** What the provider needs from the rest of the console: the app passes the preference calls. */
+export interface ConsoleLocaleDeps<P extends ReplyLanguagePreference = ReplyLanguagePreference> {
+  auth: { hasSession(): boolean; subscribe(listener: AuthListener): () => void };
+  readPreference(): Promise<P>;
+  savePreference(preference: P): Promise<P>;
+}
+
+const noServerPreference = () => Promise.reject(new Error("no preference calls were given to the locale provider"));
+
+// Without the preference calls a signed-in user keeps the local language.
 const defaultDeps: ConsoleLocaleDeps = {
   auth: authService,
-  readPreference: () => fetchUserPreference(),
-  savePreference: (preference) => saveUserPreference(preference),
+  readPreference: noServerPreference,
+  savePreference: noServerPreference,
 };
 
 const ConsoleLocaleContext = createContext<ConsoleLocaleContextValue | null>(null);
@@ -68,15 +74,16 @@ function setDocumentLang(locale: ConsoleLocale): void {
   if (typeof document !== "undefined") document.documentElement.lang = locale;
 }
 
-export function ConsoleLocaleProvider({
+export function ConsoleLocaleProvider<P extends ReplyLanguagePreference = ReplyLanguagePreference>({
   children,
   fallback = null,
-  deps = defaultDeps,
+  // The default's calls always reject, so it serves every record type.
+  deps = defaultDeps as unknown as ConsoleLocaleDeps<P>,
 }: {
   children: ReactNode;
   /** Shown instead of the children until the language is settled (it must carry no text). */
   fallback?: ReactNode;
-  deps?: ConsoleLocaleDeps;
+  deps?: ConsoleLocaleDeps<P>;
 }) {
   const [initial] = useState(() => {
     const locale = normaliseConsoleLocale(readStoredConsoleLocale());
@@ -108,7 +115,7 @@ export function ConsoleLocaleProvider({
       const sequence = ++syncSequence.current;
       const isCurrent = () => sequence === syncSequence.current;
       clearStoredConsoleLocale();
-      let read: UserPreference | undefined;
+      let read: P | undefined;
       try {
         read = await readPreference();
         let result = read;

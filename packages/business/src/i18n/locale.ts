@@ -1,13 +1,14 @@
 // Interface language: the two console locales, the signed-out locale store,
 // the mapping to the server's reply-language preference and the window events.
+import { localStore } from "../storage/local-storage";
+import { CONSOLE_LOCALE_STORAGE_KEY } from "../storage/storage-keys";
 
 export const CONSOLE_LOCALES = ["zh-CN", "en-US"] as const;
 export type ConsoleLocale = (typeof CONSOLE_LOCALES)[number];
 
 export const DEFAULT_CONSOLE_LOCALE: ConsoleLocale = "zh-CN";
 
-/** Local-storage entry holding the locale while nobody is signed in. */
-export const CONSOLE_LOCALE_STORAGE_KEY = "orvane.console.locale:v1";
+export { CONSOLE_LOCALE_STORAGE_KEY };
 /** Sent after the locale store was written (unless the writer asked for silence). */
 export const CONSOLE_LOCALE_CHANGE_EVENT = "orvane:console-locale-change";
 /** Sent after a signed-in user's language change has been saved to the server. */
@@ -35,46 +36,24 @@ export function normaliseConsoleLocale(value: unknown): ConsoleLocale {
   return isConsoleLocale(value) ? value : DEFAULT_CONSOLE_LOCALE;
 }
 
-function storage(): Storage | null {
-  try {
-    return typeof window === "undefined" ? null : window.localStorage;
-  } catch {
-    return null;
-  }
-}
-
 /** The stored locale when valid, else "" (an invalid stored value is removed). */
 export function readStoredConsoleLocale(): ConsoleLocale | "" {
-  const store = storage();
-  if (!store) return "";
-  try {
-    const raw = store.getItem(CONSOLE_LOCALE_STORAGE_KEY);
-    if (raw === null) return "";
-    if (isConsoleLocale(raw)) return raw;
-    store.removeItem(CONSOLE_LOCALE_STORAGE_KEY);
-  } catch {
-    // storage unavailable: nothing stored
-  }
+  const raw = localStore.read(CONSOLE_LOCALE_STORAGE_KEY);
+  if (raw === null) return "";
+  if (isConsoleLocale(raw)) return raw;
+  localStore.remove(CONSOLE_LOCALE_STORAGE_KEY);
   return "";
 }
 
 export function storeConsoleLocale(locale: unknown, silent = false): ConsoleLocale {
   const normalised = normaliseConsoleLocale(locale);
-  try {
-    storage()?.setItem(CONSOLE_LOCALE_STORAGE_KEY, normalised);
-  } catch {
-    // a full or blocked storage only loses the preference
-  }
+  localStore.write(CONSOLE_LOCALE_STORAGE_KEY, normalised);
   if (!silent) dispatch(CONSOLE_LOCALE_CHANGE_EVENT);
   return normalised;
 }
 
 export function clearStoredConsoleLocale(): void {
-  try {
-    storage()?.removeItem(CONSOLE_LOCALE_STORAGE_KEY);
-  } catch {
-    // ignored
-  }
+  localStore.remove(CONSOLE_LOCALE_STORAGE_KEY);
 }
 
 export function localeToResponseLanguageMode(locale: unknown): ResponseLanguageMode {

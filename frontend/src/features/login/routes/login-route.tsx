@@ -1,8 +1,8 @@
 import { redirect, useLoaderData, type LoaderFunctionArgs } from "react-router";
 import { authService } from "@orvane/business/auth/auth-service";
-import { sanitiseDestination } from "@orvane/business/login/destination";
-import { listServerBaseURIHistory, readServerBaseURI } from "../desktop-runtime/desktop-runtime";
-import { LoginPage, type LoginPageData } from "../features/login/login-page";
+import { sanitiseDestination } from "@orvane/business/features/login";
+import { listServerBaseURIHistory, readServerBaseURI } from "../../../desktop-runtime/desktop-runtime";
+import { LoginPage, type LoginPageData } from "../login-page";
 
 /** `/login`: straight on to the destination when a server and a sign-in exist. */
 export async function clientLoader({ request }: LoaderFunctionArgs) {

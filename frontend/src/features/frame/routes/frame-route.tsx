@@ -1,7 +1,7 @@
 import { redirect } from "react-router";
 import { authService } from "@orvane/business/auth/auth-service";
-import { AppFrame } from "../features/frame/app-frame";
-import { FrameErrorView } from "../features/frame/frame-error-view";
+import { AppFrame } from "../app-frame";
+import { FrameErrorView } from "../frame-error-view";
 
 /** `/app` and below need a valid access token (renewed when close to expiry). */
 export async function clientLoader() {

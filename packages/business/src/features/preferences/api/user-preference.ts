@@ -1,7 +1,7 @@
 // The signed-in user's interaction preferences, kept on the server.
 import { z } from "zod";
-import { consoleApi, type ConsoleApi } from "../api/console-api";
-import { list, oneOf, parseRecord } from "../validation/record";
+import { consoleApi, type ConsoleApi } from "../../../api/console-api";
+import { list, oneOf, parseRecord } from "../../../validation/record";
 
 export const userPreferenceSchema = z.object({
   response_language_mode: oneOf(["zh", "en"], "zh"),

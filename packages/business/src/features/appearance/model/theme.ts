@@ -1,8 +1,10 @@
 // The appearance chosen on this installation: font size (interface density)
 // and colour mode, kept in local storage and applied to the document.
 import { z } from "zod";
+import { localStore } from "../../../storage/local-storage";
+import { THEME_OVERRIDE_STORAGE_KEY } from "../../../storage/storage-keys";
 
-export const THEME_OVERRIDE_STORAGE_KEY = "orvane.console.theme";
+export { THEME_OVERRIDE_STORAGE_KEY };
 export const THEME_CHANGE_EVENT = "orvane:console-theme-change";
 
 export const FONT_SIZES = ["small", "medium", "large"] as const;
@@ -27,14 +29,6 @@ const overrideSchema = z.object({
   mode: z.enum([...THEME_MODES, ""]).default(""),
 });
 
-function storage(): Storage | null {
-  try {
-    return typeof window === "undefined" ? null : window.localStorage;
-  } catch {
-    return null;
-  }
-}
-
 function parseObject(raw: string): Record<string, unknown> | null {
   try {
     const parsed: unknown = JSON.parse(raw);
@@ -47,14 +41,8 @@ function parseObject(raw: string): Record<string, unknown> | null {
 }
 
 function store(override: ThemeOverride): void {
-  try {
-    const target = storage();
-    if (!target) return;
-    if (!override.font_size && !override.mode) target.removeItem(THEME_OVERRIDE_STORAGE_KEY);
-    else target.setItem(THEME_OVERRIDE_STORAGE_KEY, JSON.stringify(override));
-  } catch {
-    // a blocked storage only loses the choice
-  }
+  if (!override.font_size && !override.mode) localStore.remove(THEME_OVERRIDE_STORAGE_KEY);
+  else localStore.write(THEME_OVERRIDE_STORAGE_KEY, JSON.stringify(override));
 }
 
 /** Values of older clients: "black" mode, "xlarge" font size and a colour preset. */
@@ -71,12 +59,7 @@ function migrate(record: Record<string, unknown> | null): ThemeOverride | null {
 
 /** The stored override, validated and migrated; empty when nothing valid is stored. */
 export function readThemeOverride(): ThemeOverride {
-  let raw: string | null = null;
-  try {
-    raw = storage()?.getItem(THEME_OVERRIDE_STORAGE_KEY) ?? null;
-  } catch {
-    return { ...EMPTY_THEME_OVERRIDE };
-  }
+  const raw = localStore.read(THEME_OVERRIDE_STORAGE_KEY);
   if (raw === null) return { ...EMPTY_THEME_OVERRIDE };
   const record = parseObject(raw);
   const valid = record ? overrideSchema.safeParse(record) : null;
