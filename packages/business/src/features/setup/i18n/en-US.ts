@@ -32,12 +32,6 @@ const enUS = {
     requestTimeoutSeconds: "Request timeout (seconds)",
     upstreamModelPlaceholder: "The model name the provider expects, e.g. gpt-4.1",
   },
-  common: {
-    description: "Description",
-    format: "Format",
-    readAgain: "Read again",
-    ready: "Ready",
-  },
   setup: {
     adminConfigured: "The administrator has been created and is signed in.",
     adminCreated: "Administrator created and signed in",

@@ -32,12 +32,6 @@ const zhCN = {
     requestTimeoutSeconds: "请求超时（秒）",
     upstreamModelPlaceholder: "提供方使用的模型名称，例如 gpt-4.1",
   },
-  common: {
-    description: "描述",
-    format: "格式化",
-    readAgain: "重新读取",
-    ready: "就绪",
-  },
   setup: {
     adminConfigured: "管理员已创建并已登录。",
     adminCreated: "管理员已创建并登录",

@@ -1,0 +1,5 @@
+import { AccountManagementPage } from "../components/account-management-page";
+
+export const handle = { breadcrumbKey: "menu.personalSettings", titleKey: "menu.personalSettings" };
+
+export default AccountManagementPage;
