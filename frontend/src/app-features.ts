@@ -1,9 +1,17 @@
 // The features this console is made of. Adding a feature is one line here.
 import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
+import { accountsFeature } from "@orvane/business/features/accounts";
+import { appearanceFeature } from "@orvane/business/features/appearance";
+import { preferencesFeature } from "@orvane/business/features/preferences";
 import { settingsRedirectsFeature } from "@orvane/business/features/settings-redirects";
+import { setupFeature } from "@orvane/business/features/setup";
 import { loginFeature } from "./features/login";
 
 export const APP_FEATURES: readonly FeatureManifest[] = [
   loginFeature,
   settingsRedirectsFeature,
+  setupFeature,
+  appearanceFeature,
+  preferencesFeature,
+  accountsFeature,
 ];
