@@ -6,13 +6,11 @@ import Markdown, { defaultUrlTransform, type Components, type ExtraProps } from 
 import remarkBreaks from "remark-breaks";
 import remarkGfm from "remark-gfm";
 import { ImageOff } from "lucide-react";
+import { answerSegments } from "./answer-segments";
 import { CodeCard } from "./code-card";
 import { FileLink, PathLinkedText } from "./file-link";
 import { classifyLink, splitWorkspacePaths, wrapFileLinkTargets } from "./markdown-links";
 import "./timeline-markdown.css";
-
-/** Longer answers are shown as plain text: parsing them would hold the page for too long. */
-export const MARKDOWN_LENGTH_LIMIT = 200_000;
 
 export interface MarkdownActions {
   onOpenFile?: (path: string) => void;
@@ -123,14 +121,28 @@ function ImagePlaceholder({ src, alt, actions }: { src: string; alt: string; act
 
 export const MarkdownAnswer = memo(function MarkdownAnswer({ text, actions }: { text: string; actions: MarkdownActions }) {
   const components = useMemo(() => buildComponents(actions), [actions]);
-  const source = useMemo(() => (text.length > MARKDOWN_LENGTH_LIMIT ? "" : wrapFileLinkTargets(text)), [text]);
-  if (text.length > MARKDOWN_LENGTH_LIMIT) return <PlainText text={text} />;
+  const segments = useMemo(() => answerSegments(text), [text]);
   return (
     <div className="timeline-markdown" data-slot="markdown-answer">
-      <Markdown remarkPlugins={remarkPlugins} components={components} urlTransform={defaultUrlTransform}>
-        {source}
-      </Markdown>
+      {segments.map((segment, i) =>
+        segment.kind === "code" ? (
+          <CodeCard key={i} code={segment.code} language={segment.language} />
+        ) : segment.kind === "plain" ? (
+          <PlainText key={i} text={segment.text} />
+        ) : (
+          <MarkdownSegment key={i} text={segment.text} components={components} />
+        ),
+      )}
     </div>
+  );
+});
+
+const MarkdownSegment = memo(function MarkdownSegment({ text, components }: { text: string; components: Components }) {
+  const source = useMemo(() => wrapFileLinkTargets(text), [text]);
+  return (
+    <Markdown remarkPlugins={remarkPlugins} components={components} urlTransform={defaultUrlTransform}>
+      {source}
+    </Markdown>
   );
 });
 

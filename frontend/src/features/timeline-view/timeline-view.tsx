@@ -128,9 +128,14 @@ function TimelineScroller({
       if (anchor.current) anchor.current.once = true;
       if (count <= 0 && wasAtTail) setWindowState(TAIL_WINDOW);
     };
-    Promise.resolve()
-      .then(load)
-      .then((count) => settle(typeof count === "number" ? count : 0), () => settle(0));
+    let result: Promise<number> | number;
+    try {
+      result = load();
+    } catch {
+      settle(0);
+      return;
+    }
+    Promise.resolve(result).then((count) => settle(typeof count === "number" ? count : 0), () => settle(0));
   }, [measureAnchor, moveWindow]);
 
   const reachBottom = useCallback(() => {
