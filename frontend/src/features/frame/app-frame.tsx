@@ -4,7 +4,7 @@ import { ShieldAlert } from "lucide-react";
 import { authService } from "@orvane/business/auth/auth-service";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 import { useMeState } from "@orvane/business/features/me";
-import { EmptyState } from "@orvane/business/ui/feedback";
+import { EmptyState } from "@orvane/business/ui/empty-state";
 import { frameIdentity, initialFrameView, setupRedirectTarget, type FrameView } from "./frame-identity";
 import { buildMenu } from "./menu";
 import { SettingsView } from "./settings-view";

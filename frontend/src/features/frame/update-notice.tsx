@@ -4,7 +4,7 @@ import { Tooltip } from "@base-ui/react/tooltip";
 import { CircleArrowUp, LoaderCircle } from "lucide-react";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 import { Button, buttonClassName } from "@orvane/business/ui/button";
-import { ErrorAlert } from "@orvane/business/ui/feedback";
+import { ErrorAlert } from "@orvane/business/ui/error-alert";
 import {
   getClientUpdateInfo,
   startClientUpdate,

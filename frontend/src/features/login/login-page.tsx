@@ -8,8 +8,11 @@ import { LanguageMenu } from "@orvane/business/i18n/language-menu";
 import { singleSignOnReturnPath } from "@orvane/business/features/login";
 import { fetchSetupState, needsAdministrator } from "@orvane/business/setup/setup-state";
 import { Button } from "@orvane/business/ui/button";
-import { Badge, ErrorAlert } from "@orvane/business/ui/feedback";
-import { Input, Label, NativeSelect } from "@orvane/business/ui/input";
+import { Badge } from "@orvane/business/ui/badge";
+import { ErrorAlert } from "@orvane/business/ui/error-alert";
+import { Input } from "@orvane/business/ui/input";
+import { Label } from "@orvane/business/ui/label";
+import { NativeSelect } from "@orvane/business/ui/native-select";
 import { saveServerBaseURI } from "../../desktop-runtime/desktop-runtime";
 
 export interface LoginPageData {
