@@ -14,7 +14,8 @@ export function useCompleteSetup() {
       client.setQueryData(consoleQueryKeys.systemSetup(), state);
       await Promise.all([
         client.invalidateQueries({ queryKey: consoleQueryKeys.systemSetup() }),
-        client.invalidateQueries({ queryKey: consoleQueryKeys.meState() }),
+        // refetched even while no page shows it, so the frame never sees the old "setup required"
+        client.invalidateQueries({ queryKey: consoleQueryKeys.meState(), refetchType: "all" }),
       ]);
     },
   });

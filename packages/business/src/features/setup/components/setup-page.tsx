@@ -1,6 +1,8 @@
+import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { RotateCw } from "lucide-react";
 import { pageErrorText } from "../../../api/error-report";
+import { consoleQueryKeys } from "../../../query/console-query-keys";
 import { authService } from "../../../auth/auth-service";
 import { useConsoleLocale } from "../../../i18n/console-locale-provider";
 import { LanguageMenu } from "../../../i18n/language-menu";
@@ -66,6 +68,13 @@ export function SetupPage() {
   const current = currentStep(done);
   const cards = useRef(new Map<SetupStep, HTMLElement>());
   const shownCurrent = useRef<SetupStep | null>(null);
+
+  // Components become installable once the runtime assets are in: read them again then.
+  const client = useQueryClient();
+  const runtimeReady = setup.data?.runtime_assets.ready === true;
+  useEffect(() => {
+    if (runtimeReady) void client.invalidateQueries({ queryKey: consoleQueryKeys.fileProcessingComponents() });
+  }, [runtimeReady, client]);
 
   const loading = setup.isPending || (adminReady && (models.isPending || components.isPending));
 
