@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import { answerSegments, SEGMENT_THRESHOLD } from "./answer-segments";
 import { classifyLink, splitWorkspacePaths, wrapFileLinkTargets } from "./markdown-links";
 import { formatCompactCount } from "./usage-label";
-import { workspaceDownloadPath } from "./workspace-download-link";
 
 describe("link targets", () => {
   it.each([
@@ -11,6 +10,8 @@ describe("link targets", () => {
     ["https://example.com/x?y=1", { kind: "external", href: "https://example.com/x?y=1" }],
     ["mailto:a@b.c", { kind: "external", href: "mailto:a@b.c" }],
     ["/download/workspace?path=out%2Fa.csv", { kind: "download", path: "out/a.csv", href: "/download/workspace?path=out%2Fa.csv" }],
+    [`${window.location.origin}/download/workspace?path=a.md`, { kind: "download", path: "a.md", href: "/download/workspace?path=a.md" }],
+    ["/download/workspace?path=a.md&x=1", { kind: "none" }],
     ["javascript:alert(1)", { kind: "none" }],
     ["JAVASCRIPT:alert(1)", { kind: "none" }],
     ["data:text/html,<b>x</b>", { kind: "none" }],
@@ -22,21 +23,6 @@ describe("link targets", () => {
     ["docs/", { kind: "none" }],
   ])("%s", (href, expected) => {
     expect(classifyLink(href)).toEqual(expected);
-  });
-});
-
-describe("workspace download links", () => {
-  it.each([
-    ["/download/workspace?path=a%2Fb.md", "a/b.md"],
-    ["http://localhost/download/workspace?path=a.md", "a.md"],
-    ["/download/workspace?path=a.md&x=1", ""],
-    ["/download/workspace?path=a.md&path=b.md", ""],
-    ["/download/workspace?path=a.md#top", ""],
-    ["/download/workspace?path=dir%2F", ""],
-    ["/download/workspace?path=dir%2Ffile", ""],
-    ["https://other.example/download/workspace?path=a.md", ""],
-  ])("%s gives %j", (href, path) => {
-    expect(workspaceDownloadPath(href, "http://localhost")).toBe(path);
   });
 });
 

@@ -2,7 +2,7 @@
 // preview, workspace download links download, web links open outside, and
 // anything else (script, data and other schemes) is not a link at all.
 import { normalisePreviewPath } from "@/features/sessions";
-import { workspaceDownloadPath } from "./workspace-download-link";
+import { buildWorkspaceDownloadLink, parseWorkspaceDownloadLink } from "@orvane/business/features/workspace-download";
 
 export type LinkTarget =
   | { kind: "file"; path: string }
@@ -16,8 +16,8 @@ const EXTERNAL_SCHEMES = new Set(["http:", "https:", "mailto:"]);
 export function classifyLink(href: string | null | undefined): LinkTarget {
   const target = (href ?? "").trim();
   if (target === "") return { kind: "none" };
-  const download = workspaceDownloadPath(target);
-  if (download) return { kind: "download", path: download, href: target };
+  const download = parseWorkspaceDownloadLink(target, ownOrigin());
+  if (download) return { kind: "download", path: download, href: buildWorkspaceDownloadLink(download) };
   if (!SCHEME.test(target) && !target.startsWith("//")) {
     const path = normalisePreviewPath(target);
     return path ? { kind: "file", path } : { kind: "none" };
@@ -29,6 +29,11 @@ export function classifyLink(href: string | null | undefined): LinkTarget {
     return { kind: "none" };
   }
   return EXTERNAL_SCHEMES.has(url.protocol) ? { kind: "external", href: url.href } : { kind: "none" };
+}
+
+function ownOrigin(): string {
+  const { protocol, host } = window.location;
+  return `${protocol}//${host}`;
 }
 
 /** Whether a link target names a workspace file. */
