@@ -1,0 +1,30 @@
+export default {
+  adminTokenUsage: {
+    cachedTokens: "Cached tokens",
+    callCurve: "Calls",
+    inputTokens: "Input tokens",
+    model: "Model",
+    modelBreakdown: "Usage by model",
+    modelCalls: "Model calls",
+    noUsage: "No model calls in this range",
+    outputTokens: "Output tokens",
+    range: "Range",
+    readFailed: "Failed to read token usage",
+    retry: "Retry",
+    selectDateRange: "Select date range",
+    thisMonth: "This month",
+    thisWeek: "This week",
+    thisYear: "This year",
+    today: "Today",
+    tokenCurve: "Token usage",
+    toolCalls: "Tool calls",
+    totalTokens: "Total tokens",
+    userTokenCurve: "Token usage by user",
+  },
+  common: {
+    refresh: "Refresh",
+  },
+  dashboard: {
+    tokenUsageStatisticsTitle: "Token usage",
+  },
+};

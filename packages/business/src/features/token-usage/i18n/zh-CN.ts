@@ -1,0 +1,30 @@
+export default {
+  adminTokenUsage: {
+    cachedTokens: "缓存 Token",
+    callCurve: "调用次数",
+    inputTokens: "输入 Token",
+    model: "模型",
+    modelBreakdown: "按模型统计",
+    modelCalls: "模型调用",
+    noUsage: "该时间范围内没有模型调用",
+    outputTokens: "输出 Token",
+    range: "时间范围",
+    readFailed: "读取 Token 用量失败",
+    retry: "重试",
+    selectDateRange: "选择日期范围",
+    thisMonth: "本月",
+    thisWeek: "本周",
+    thisYear: "今年",
+    today: "今天",
+    tokenCurve: "Token 用量",
+    toolCalls: "工具调用",
+    totalTokens: "总 Token",
+    userTokenCurve: "按用户的 Token 用量",
+  },
+  common: {
+    refresh: "刷新",
+  },
+  dashboard: {
+    tokenUsageStatisticsTitle: "Token 用量统计",
+  },
+};
