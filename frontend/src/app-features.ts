@@ -5,6 +5,8 @@ import { appearanceFeature } from "@orvane/business/features/appearance";
 import { preferencesFeature } from "@orvane/business/features/preferences";
 import { settingsRedirectsFeature } from "@orvane/business/features/settings-redirects";
 import { setupFeature } from "@orvane/business/features/setup";
+import { filePreviewFeature } from "@orvane/business/features/file-preview";
+import { skillsFeature } from "@orvane/business/features/skills";
 import { loginFeature } from "./features/login";
 
 export const APP_FEATURES: readonly FeatureManifest[] = [
@@ -14,4 +16,6 @@ export const APP_FEATURES: readonly FeatureManifest[] = [
   appearanceFeature,
   preferencesFeature,
   accountsFeature,
+  filePreviewFeature,
+  skillsFeature,
 ];

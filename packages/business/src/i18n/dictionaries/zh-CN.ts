@@ -55,7 +55,7 @@ const zhCN = {
     submit: "提交",
     upload: "上传",
     clearSearch: "清除搜索",
-    loading: "正在加载…",
+    loading: "加载中…",
     noData: "暂无数据",
     readFailed: "读取失败",
     reading: "读取中",

@@ -2,7 +2,6 @@ export default {
   common: {
     close: "Close",
     download: "Download",
-    loading: "Loading…",
   },
   filePreview: {
     attachmentFallback: "Attachment {{fileId}}",

@@ -2,7 +2,6 @@ export default {
   common: {
     close: "关闭",
     download: "下载",
-    loading: "加载中…",
   },
   filePreview: {
     attachmentFallback: "附件 {{fileId}}",

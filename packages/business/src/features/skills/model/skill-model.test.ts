@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { SkillId } from "../api/skill-records";
 import { creationReducer, formatFileSize, initialCreation, sessionAddress, skillURLProblem } from "./creation";
 import { orderSkills, skillActions, skillDisplayName, skillSearchText, skillStatusLabel, skillVersion, summaryStatusLabel } from "./skill-model";
 
@@ -26,9 +27,9 @@ describe("skill rules", () => {
   });
 
   it("names by card name, else by id; searches name, id and description", () => {
-    expect(skillDisplayName({ skill_id: "sk-1", card: { name: "  ", description: "", icon: "", language: "" } })).toBe("sk-1");
-    expect(skillDisplayName({ skill_id: "sk-1", card: { name: " Notes ", description: "", icon: "", language: "" } })).toBe("Notes");
-    expect(skillSearchText({ skill_id: "Sk-1", card: { name: " Notes ", description: " ", icon: "", language: "" } })).toBe("notes\nsk-1");
+    expect(skillDisplayName({ skill_id: "sk-1" as SkillId, card: { name: "  ", description: "", icon: "", language: "" } })).toBe("sk-1");
+    expect(skillDisplayName({ skill_id: "sk-1" as SkillId, card: { name: " Notes ", description: "", icon: "", language: "" } })).toBe("Notes");
+    expect(skillSearchText({ skill_id: "Sk-1" as SkillId, card: { name: " Notes ", description: " ", icon: "", language: "" } })).toBe("notes\nsk-1");
   });
 
   it("puts own skills first and keeps the server order in each group", () => {
