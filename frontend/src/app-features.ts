@@ -8,6 +8,8 @@ import { setupFeature } from "@orvane/business/features/setup";
 import { filePreviewFeature } from "@orvane/business/features/file-preview";
 import { skillsFeature } from "@orvane/business/features/skills";
 import { loginFeature } from "./features/login";
+import { sessionsManifest } from "./features/sessions";
+import { timelineViewManifest } from "./features/timeline-view";
 
 export const APP_FEATURES: readonly FeatureManifest[] = [
   loginFeature,
@@ -18,4 +20,6 @@ export const APP_FEATURES: readonly FeatureManifest[] = [
   accountsFeature,
   filePreviewFeature,
   skillsFeature,
+  sessionsManifest,
+  timelineViewManifest,
 ];

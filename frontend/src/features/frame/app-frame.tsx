@@ -1,10 +1,11 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { Suspense, useEffect, useState, type ReactNode } from "react";
 import { Outlet, useLocation, useMatches, useNavigate } from "react-router";
 import { ShieldAlert } from "lucide-react";
 import { authService } from "@orvane/business/auth/auth-service";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 import { useMeState } from "@orvane/business/features/me";
 import { EmptyState } from "@orvane/business/ui/empty-state";
+import { SessionWorkspace } from "@/features/sessions";
 import { frameIdentity, initialFrameView, setupRedirectTarget, type FrameView } from "./frame-identity";
 import { buildMenu } from "./menu";
 import { SettingsView } from "./settings-view";
@@ -71,13 +72,18 @@ export function AppFrame({ replacement }: { replacement?: ReactNode }) {
         <UserMenu userName={identity.userName} onOpenSettings={openSettings} onSignOut={() => void signOut()} />
       </>
     );
-    // The session workspace fills these slots once it is part of the console.
+    const waiting = <WorkspaceLayout sidebarOpen sidebar={<WorkspaceSidebar footer={footer} />} header={null}>{null}</WorkspaceLayout>;
     return (
-      <WorkspaceLayout sidebarOpen sidebar={<WorkspaceSidebar footer={footer} />} header={null}>
-        <div className="flex h-full items-center justify-center">
-          <img src="/orvane-logo.png" alt="" aria-hidden className="size-16 rounded-2xl opacity-20 grayscale" />
-        </div>
-      </WorkspaceLayout>
+      <Suspense fallback={waiting}>
+        <SessionWorkspace
+          advancedEnabled={identity.advancedEnabled}
+          layout={({ sidebar, sidebarOpen, header, content }) => (
+            <WorkspaceLayout sidebarOpen={sidebarOpen} sidebar={<WorkspaceSidebar footer={footer}>{sidebar}</WorkspaceSidebar>} header={header}>
+              {content}
+            </WorkspaceLayout>
+          )}
+        />
+      </Suspense>
     );
   }
 

@@ -1,5 +1,6 @@
 // Agent sessions: the channel client, the timeline model, the runtime store and the session
 // workspace page with its composer. Other features use only what this file exports.
+import { lazy } from "react";
 import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
 
 export type {
@@ -18,9 +19,19 @@ export { cacheHitsReported, compareMessageIds } from "./session-message";
 export type { PreviewPath } from "./session-preview-path";
 export { normalisePreviewPath, previewFileName } from "./session-preview-path";
 export type { ChunkedList } from "./chunked-list";
+export type { SessionWorkspaceProps, WorkspaceSlots } from "./components/session-workspace";
+
+/** The session workspace page (its own chunk): the frame's workspace view fills its layout with it. */
+export const SessionWorkspace = lazy(() =>
+  import("./components/session-workspace").then((module) => ({ default: module.SessionWorkspace })),
+);
 
 export const sessionsManifest: FeatureManifest = {
   name: "sessions",
+  dictionaries: {
+    "zh-CN": () => import("./i18n/zh-CN"),
+    "en-US": () => import("./i18n/en-US"),
+  },
   channelMessageTypes: [
     "client.auth_ack",
     "chat.notice",

@@ -1,0 +1,350 @@
+// The session workspace: the session chosen from the address, the page states, the toolbar, the
+// timeline and the composer dock. The frame supplies the window-filling layout it fills.
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useSearchParams } from "react-router";
+import { useQueryClient } from "@tanstack/react-query";
+import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
+import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
+import { Button } from "@orvane/business/ui/button";
+import { EmptyState } from "@orvane/business/ui/empty-state";
+import { ScrollToLatestButton, TimelineView, type TimelineViewHandle } from "@/features/timeline-view";
+import { useSessionList } from "../api/list-sessions";
+import { loadEarlierMessages, useSessionMessages } from "../api/session-messages";
+import { useSessionAttachments } from "../api/session-attachments";
+import { ChunkedList } from "../chunked-list";
+import { isInteractive, isRealSessionId, selectSession, type SessionRecord } from "../model/session-record";
+import { isRunningStatus, normaliseRuntimeStatus } from "../model/runtime-status";
+import { mapSessionFilePath, sessionWorkingFolder } from "../model/session-files-path";
+import { mergeLiveNodes, visibleNodes, type HistoryTimeline } from "../session-timeline-mapper";
+import type { TimelineNode, UserMessageNode } from "../timeline-node";
+import { readShowToolMessages, writeShowToolMessages } from "../session-storage";
+import { sessionRuntimeStore } from "../workspace-store";
+import { useSessionRuntimeStore } from "../use-session-runtime-store";
+import { Composer } from "./composer";
+import { NoticeDock } from "./notice-dock";
+import { SessionSidebarList } from "./session-sidebar-list";
+import { SessionToolbar } from "./session-toolbar";
+import { useWorkspaceController, useWorkspacePageState } from "./use-workspace-controller";
+
+export interface WorkspaceSlots {
+  sidebar: ReactNode;
+  sidebarOpen: boolean;
+  header: ReactNode;
+  content: ReactNode;
+}
+
+export interface SessionWorkspaceProps {
+  /** the frame's layout, filled with the workspace's parts */
+  layout: (slots: WorkspaceSlots) => ReactNode;
+  advancedEnabled: boolean;
+}
+
+const EMPTY_NODES: readonly TimelineNode[] = [];
+const EMPTY_IDS: readonly string[] = [];
+
+export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspaceProps) {
+  const { t } = useConsoleLocale();
+  const queryClient = useQueryClient();
+  const [searchParams, setSearchParams] = useSearchParams();
+  const wanted = searchParams.get("sessionId") ?? "";
+  const list = useSessionList();
+  const sessions = useMemo(() => list.data ?? [], [list.data]);
+  const selected = selectSession(sessions, wanted);
+  const sessionId = selected?.id ?? "";
+  const real = isRealSessionId(sessionId);
+
+  const [composerFocus, setComposerFocus] = useState(0);
+  const focusComposer = useCallback(() => setComposerFocus((n) => n + 1), []);
+  const { controller, messages } = useWorkspaceController(sessions, focusComposer);
+  const page = useWorkspacePageState(controller);
+
+  const [sidebarOpen, setSidebarOpen] = useState(true);
+  const [filesOpen, setFilesOpen] = useState(false);
+  const [showTools, setShowTools] = useState(readShowToolMessages);
+  const [followTail, setFollowTail] = useState(true);
+  const timelineRef = useRef<TimelineViewHandle>(null);
+
+  // The selection: written into the address so a reload keeps it; the channel follows it.
+  useEffect(() => {
+    if (real && !wanted) {
+      setSearchParams(
+        (params) => {
+          const next = new URLSearchParams(params);
+          next.set("sessionId", sessionId);
+          return next;
+        },
+        { replace: true },
+      );
+    }
+  }, [real, wanted, sessionId, setSearchParams]);
+
+  useEffect(() => {
+    controller.select(sessionId);
+    setFollowTail(true);
+    setFilesOpen(false);
+    sessionRuntimeStore.bumpComposerResetVersion();
+  }, [controller, sessionId]);
+
+  // A failed list is loaded again after 2.5 s.
+  useEffect(() => {
+    if (!list.isError || list.isFetching) return;
+    const timer = setTimeout(() => void list.refetch(), 2500);
+    return () => clearTimeout(timer);
+  }, [list, list.isError, list.isFetching]);
+
+  const openSession = useCallback(
+    (id: string) =>
+      setSearchParams((params) => {
+        const next = new URLSearchParams(params);
+        next.set("sessionId", id);
+        return next;
+      }),
+    [setSearchParams],
+  );
+
+  const messagesQuery = useSessionMessages(sessionId, real, messages);
+  const attachments = useSessionAttachments(sessionId, real);
+  const history: HistoryTimeline | undefined = messagesQuery.data;
+
+  const runtimeNodes = useSessionRuntimeStore((s) => s.localTimelineNodesBySession[sessionId] ?? EMPTY_NODES);
+  const hiddenIds = useSessionRuntimeStore((s) => s.deletedMessageIdsBySession[sessionId] ?? EMPTY_IDS);
+  const storeStatus = useSessionRuntimeStore((s) => s.runtimeStatusBySession[sessionId]);
+  const compressingFlag = useSessionRuntimeStore((s) => !!s.contextCompressingSessions[sessionId]);
+  const approval = useSessionRuntimeStore((s) => s.approvalRequestsBySession[sessionId]);
+  const pending = useSessionRuntimeStore((s) => s.pendingRequestsBySession[sessionId]);
+  const guidance = useSessionRuntimeStore((s) => s.queuedGuidanceBySession[sessionId]);
+  const notices = useSessionRuntimeStore((s) => s.statusNoticesBySession[sessionId]);
+
+  const status = storeStatus ?? normaliseRuntimeStatus(selected?.status ?? "");
+  const running = isRunningStatus(status);
+  const compressing = compressingFlag || status === "compressing";
+  const awaitingUser = !!approval || !!pending || status === "finalizing" || status === "finalized";
+  const archived = status === "archived" || selected?.status === "archived";
+
+  const visible = useMemo(() => {
+    const base = history ?? { messages: ChunkedList.empty(), nodes: ChunkedList.empty<TimelineNode>(), total: 0, userClientIds: new Map() };
+    const merged = mergeLiveNodes(base, runtimeNodes, hiddenIds);
+    return visibleNodes(merged, advancedEnabled && showTools, sessionId, running, t);
+  }, [history, runtimeNodes, hiddenIds, advancedEnabled, showTools, sessionId, running, t]);
+
+  const allNodesCount = useMemo(() => (history?.nodes.length ?? 0) + runtimeNodes.length, [history, runtimeNodes]);
+
+  const deletable = useMemo(() => {
+    const last = visible.length > 0 ? visible.at(visible.length - 1) : undefined;
+    if (!last || last.kind !== "user_message" || last.source !== "history" || running || awaitingUser) return null;
+    const name = last.rawMessage.name;
+    return name === "session.collaboration_request" || name === "session.notification" ? null : last;
+  }, [visible, running, awaitingUser]);
+
+  const [loadingEarlier, setLoadingEarlier] = useState(false);
+  const onLoadEarlier = useCallback(async () => {
+    setLoadingEarlier(true);
+    try {
+      return await loadEarlierMessages(sessionId, messages);
+    } catch {
+      return 0;
+    } finally {
+      setLoadingEarlier(false);
+    }
+  }, [sessionId, messages]);
+
+  const openFile = useCallback(
+    (path: string) => {
+      // The preview dialog comes with the workspace files; until then the mapped path is shown.
+      sessionRuntimeStore.enqueueStatusNotice(sessionId, { message: mapSessionFilePath(path, sessionId), autoDismissAfterMs: 4000 });
+    },
+    [sessionId],
+  );
+
+  const toggleTools = (show: boolean) => {
+    setShowTools(show);
+    writeShowToolMessages(show);
+  };
+
+  const refreshLists = () => {
+    sessionRuntimeStore.clearSessionRuntimeOverlays();
+    void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.list() });
+  };
+
+  const sidebar = (
+    <SessionSidebarList sessions={sessions} selectedId={sessionId} onSelect={openSession} loading={list.isPending} />
+  );
+  const header = (
+    <SessionToolbar
+      session={selected}
+      advancedEnabled={advancedEnabled}
+      sidebarOpen={sidebarOpen}
+      onToggleSidebar={() => setSidebarOpen((open) => !open)}
+      showTools={showTools}
+      onShowToolsChange={toggleTools}
+      filesOpen={filesOpen}
+      onToggleFiles={() => setFilesOpen((open) => !open)}
+    />
+  );
+
+  let content: ReactNode;
+  if (list.isPending) {
+    content = <WorkspaceSkeleton />;
+  } else if (list.isError && sessions.length === 0) {
+    content = (
+      <EmptyState
+        className="h-full"
+        title={t("sessions.empty.loadSessionsFailedTitle")}
+        description={list.error?.message || t("sessions.empty.loadSessionsFailed")}
+      >
+        <Button variant="outline" onClick={refreshLists}>{t("common.refresh")}</Button>
+      </EmptyState>
+    );
+  } else if (!sessions.some(isInteractive) && !selected) {
+    content = (
+      <EmptyState
+        className="h-full"
+        title={t("sessions.empty.interactiveEmptyTitle")}
+        description={t("sessions.empty.interactiveEmptyDescription")}
+      >
+        <Button variant="outline" onClick={refreshLists}>{t("sessions.empty.refreshSession")}</Button>
+      </EmptyState>
+    );
+  } else if (!selected) {
+    content = <EmptyState className="h-full" title={t("sessions.empty.selectSessionTitle")} description={t("sessions.empty.noSelection")} />;
+  } else {
+    const nothingYet = allNodesCount === 0 && !approval && !pending && !guidance?.length && !notices?.length;
+    let timeline: ReactNode;
+    if (real && !page.firstSyncEnded.has(sessionId) && nothingYet) {
+      timeline = <TimelineSkeleton />;
+    } else if (messagesQuery.isError && !history) {
+      timeline = (
+        <EmptyState
+          className="h-full"
+          title={t("sessions.empty.loadMessagesFailedTitle")}
+          description={messagesQuery.error?.message}
+        >
+          <Button variant="outline" onClick={() => controller.reloadSession(sessionId)}>{t("common.refresh")}</Button>
+        </EmptyState>
+      );
+    } else if (visible.length > 0) {
+      timeline = (
+        <TimelineView
+          ref={timelineRef}
+          className="h-full"
+          nodes={visible}
+          sessionId={sessionId}
+          hasEarlier={!!history && history.messages.length < history.total}
+          loadingEarlier={loadingEarlier}
+          onLoadEarlier={onLoadEarlier}
+          deletableNodeId={deletable?.id ?? null}
+          onDeleteMessage={(node: UserMessageNode) => sessionRuntimeStore.hideUserMessage(sessionId, node.id)}
+          onOpenFile={openFile}
+          followTail={followTail}
+          onFollowTailChange={setFollowTail}
+        />
+      );
+    } else if (allNodesCount > 0) {
+      timeline = <EmptyState className="h-full" title={t("sessions.empty.hiddenToolsTitle")} />;
+    } else {
+      timeline = <SessionIntroduction session={selected} />;
+    }
+    content = (
+      <div className="flex h-full min-h-0">
+        <div className="flex min-w-0 flex-1 flex-col">
+          <div className="relative min-h-0 flex-1" data-slot="session-timeline">
+            {timeline}
+            {!followTail && visible.length > 0 && (
+              <div className="pointer-events-none absolute inset-x-0 bottom-3 flex justify-center">
+                <div className="pointer-events-auto">
+                  <ScrollToLatestButton onClick={() => timelineRef.current?.scrollToLatest()} />
+                </div>
+              </div>
+            )}
+          </div>
+          <div className="shrink-0 px-4 pb-4">
+            <div className="mx-auto w-full max-w-3xl">
+              <NoticeDock
+                session={selected}
+                status={status}
+                connectionFailing={page.connectionRetrying || list.isError}
+                onOpenSession={openSession}
+                compressing={compressing}
+              />
+              <Composer
+                session={selected}
+                sessions={sessions}
+                controller={controller}
+                messages={messages}
+                attachmentRecords={attachments.data ?? []}
+                reloadAttachments={() => void attachments.refetch()}
+                canSend={isInteractive(selected) && !archived}
+                canRunCommands={real && !compressing}
+                canInterrupt={running && !compressing}
+                interrupting={page.interrupting.has(sessionId)}
+                compressing={compressing}
+                focusCounter={composerFocus}
+                onOpenSession={openSession}
+              />
+            </div>
+          </div>
+        </div>
+        {filesOpen && (
+          <aside className="w-[19rem] shrink-0 border-l border-zinc-200 p-3 text-sm dark:border-zinc-800" aria-label={t("common.sessionFiles")}>
+            <div className="mb-2 flex items-center justify-between">
+              <h2 className="font-semibold">{t("common.sessionFiles")}</h2>
+              <Button variant="ghost" size="sm" onClick={() => setFilesOpen(false)}>
+                {t("sessions.workspace.collapseFiles")}
+              </Button>
+            </div>
+            <p className="font-mono text-xs break-all text-zinc-500">{sessionWorkingFolder(sessionId)}</p>
+          </aside>
+        )}
+      </div>
+    );
+  }
+
+  return layout({ sidebar, sidebarOpen, header, content });
+}
+
+function SessionIntroduction({ session }: { session: SessionRecord }) {
+  const { t } = useConsoleLocale();
+  let lines: string[];
+  if (session.session_type === "main") lines = [t("sessions.empty.mainLine1"), t("sessions.empty.mainLine2")];
+  else if (session.session_type === "sub") {
+    lines = [
+      session.goal ? t("sessions.empty.subLineWithGoal", { name: session.name, goal: session.goal }) : t("sessions.empty.subLine"),
+      t("sessions.empty.subPrompt"),
+    ];
+  } else lines = [t("sessions.empty.genericLine", { name: session.name || t("common.current") }), t("sessions.empty.genericPrompt")];
+  return (
+    <div className="flex h-full flex-col items-center justify-center gap-2 p-6 text-center" data-slot="session-introduction">
+      <h2 className="text-lg font-semibold text-zinc-900 dark:text-zinc-100">{t("sessions.empty.startTitle")}</h2>
+      {lines.map((line) => (
+        <p key={line} className="max-w-md text-sm text-zinc-500 dark:text-zinc-400">
+          {line}
+        </p>
+      ))}
+    </div>
+  );
+}
+
+const pulse = "animate-pulse rounded-md bg-zinc-100 dark:bg-zinc-800";
+
+function TimelineSkeleton() {
+  return (
+    <div className="mx-auto flex w-full max-w-3xl flex-col gap-4 p-6" aria-busy="true" data-slot="timeline-skeleton">
+      <div className={`${pulse} ml-auto h-10 w-1/2`} />
+      <div className={`${pulse} h-24 w-3/4`} />
+      <div className={`${pulse} ml-auto h-10 w-1/3`} />
+    </div>
+  );
+}
+
+function WorkspaceSkeleton() {
+  return (
+    <div className="flex h-full flex-col" aria-busy="true" data-slot="workspace-skeleton">
+      <div className="flex-1">
+        <TimelineSkeleton />
+      </div>
+      <div className="mx-auto mb-4 w-full max-w-3xl px-4">
+        <div className={`${pulse} h-24 w-full`} />
+      </div>
+    </div>
+  );
+}
