@@ -27,7 +27,7 @@ export default {
       ok: "行 /",
       preparingHtmlPreview: "正在准备 HTML 预览…",
       previewMode: "预览",
-      sheetFallback: "Sheet {{number}}",
+      sheetFallback: "工作表 {{number}}",
       sourceMode: "源码",
       spreadsheetEmptyDescription: "该工作簿没有可显示的工作表。",
       spreadsheetLoadingFailedDescription: "表格加载失败",

@@ -21,9 +21,6 @@ export default {
     totalTokens: "Total tokens",
     userTokenCurve: "Token usage by user",
   },
-  common: {
-    refresh: "Refresh",
-  },
   dashboard: {
     tokenUsageStatisticsTitle: "Token usage",
   },

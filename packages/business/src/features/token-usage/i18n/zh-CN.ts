@@ -21,9 +21,6 @@ export default {
     totalTokens: "总 Token",
     userTokenCurve: "按用户的 Token 用量",
   },
-  common: {
-    refresh: "刷新",
-  },
   dashboard: {
     tokenUsageStatisticsTitle: "Token 用量统计",
   },

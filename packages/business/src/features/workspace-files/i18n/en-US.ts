@@ -1,9 +1,4 @@
 export default {
-  common: {
-    loading: "Loading…",
-    refresh: "Refresh",
-    upload: "Upload",
-  },
   filePreview: {
     workspace: {
       copyFileReference: "Copy file reference",

@@ -1,9 +1,4 @@
 export default {
-  common: {
-    loading: "加载中…",
-    refresh: "刷新",
-    upload: "上传",
-  },
   filePreview: {
     workspace: {
       copyFileReference: "复制文件引用",
