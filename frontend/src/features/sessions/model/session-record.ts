@@ -20,7 +20,7 @@ export const sessionRecordSchema = z.object({
   context_start_message_id: str(),
   user_id: str(),
   updated_at: int(),
-  agent_definition: z.unknown().transform((value) => value ?? null),
+  agent_definition: z.unknown().optional().transform((value) => value ?? null),
   stats: z
     .preprocess(
       (value) => value ?? {},
