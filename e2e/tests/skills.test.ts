@@ -199,7 +199,7 @@ benchTest("skill file editor: autosave, reopen, failing server, change elsewhere
   await text.pressSequentially("\nLine one.");
   await page.locator('[data-testid=save-badge][data-save-status="saved"]').waitFor();
   assert.match(await serverFile(bench, DRAFT, "SKILL.md"), /Line one\.$/);
-  await page.getByRole("button", { name: /Back|返回/ }).first().click();
+  await page.locator("[data-testid=skill-editor-page] header button").first().click();
   await page.waitForURL((url) => url.pathname === "/app/skills");
   await navigateInPage(page, `/app/skills/${DRAFT}/edit`);
   await text.waitFor();
