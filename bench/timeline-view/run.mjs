@@ -1,0 +1,125 @@
+#!/usr/bin/env node
+// Timeline view in Chromium, on a production build of its harness page.
+//
+//   node bench/timeline-view/run.mjs            the benchmark (figures and ratios)
+//   node bench/timeline-view/run.mjs --screens  screenshots of a conversation with every
+//                                               kind of card, both languages and colour modes
+//
+// Benchmark: open a 10,000-message session (node views in the document, time to
+// first paint of the newest nodes), scroll towards the top, then stream 2,000 chunks
+// at 50 per second into it (main-thread time per applied chunk: model update, React
+// render and commit, layout; long tasks; JS heap growth after the stream).
+// Baseline, measured in the same run: the same steps on a 40-message session.
+// Goals: at most 40 node views; chunk median at most 2 ms; no long task over 50 ms;
+// heap growth under 50 MB; the 10,000-message figures within 2x of the baseline.
+import { createServer } from "node:http";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, resolve, normalize } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+const repo = resolve(here, "../..");
+const screensOnly = process.argv.includes("--screens");
+const CHUNKS = Number(process.env.TIMELINE_BENCH_CHUNKS ?? 2000);
+const RATE = 50;
+
+const { build } = await import(join(repo, "node_modules/vite/dist/node/index.js"));
+const { chromium } = await import(join(repo, "node_modules/playwright-core/index.mjs"));
+
+const outDir = mkdtempSync(join(tmpdir(), "timeline-view-page-"));
+await build({ configFile: join(here, "vite.config.ts"), logLevel: "error", build: { outDir, emptyOutDir: true } });
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".svg": "image/svg+xml" };
+const server = createServer((req, res) => {
+  const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
+  const file = join(outDir, path === "/" ? "index.html" : path);
+  if (!file.startsWith(outDir) || !existsSync(file)) {
+    res.writeHead(404).end();
+    return;
+  }
+  res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" }).end(readFileSync(file));
+});
+await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  args: [
+    "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+    "--disable-sync", "--enable-precise-memory-info", "--js-flags=--expose-gc",
+  ],
+});
+
+try {
+  if (screensOnly) await screens();
+  else await bench();
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(outDir, { recursive: true, force: true });
+}
+
+async function screens() {
+  const dir = join(repo, "test-results", "screens");
+  mkdirSync(dir, { recursive: true });
+  for (const lang of ["zh-CN", "en-US"]) {
+    for (const theme of ["light", "dark"]) {
+      const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+      const blocked = [];
+      page.on("request", (request) => {
+        if (!request.url().startsWith(base)) blocked.push(request.url());
+      });
+      await page.goto(`${base}?mode=gallery&lang=${lang}&theme=${theme}`);
+      await page.waitForSelector("body[data-ready=true]");
+      const height = await page.evaluate(() => document.querySelector("[data-slot=timeline-scroll]").scrollHeight);
+      await page.setViewportSize({ width: 1100, height: Math.min(height + 20, 6000) });
+      await page.waitForTimeout(300);
+      const file = join(dir, `timeline-view-${lang}-${theme}.png`);
+      await page.screenshot({ path: file });
+      console.log(`${file}${blocked.length ? `  outside requests: ${blocked.join(", ")}` : ""}`);
+      await page.close();
+    }
+  }
+}
+
+async function bench() {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  await page.goto(`${base}?mode=bench`);
+  await page.waitForFunction(() => "timelineBench" in window);
+  const run = async (messages) => {
+    const open = await page.evaluate((n) => window.timelineBench.open(n), messages);
+    const up = await page.evaluate(() => window.timelineBench.pageUp(10));
+    const stream = await page.evaluate(([c, r]) => window.timelineBench.stream(c, r), [CHUNKS, RATE]);
+    return { open, up, stream };
+  };
+  const baseline = await run(40);
+  const large = await run(10_000);
+  const f = (n) => n.toFixed(2);
+  const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : "n/a");
+  console.log(`timeline view (Chromium, production build; baseline: the same 40-message session steps in the same run)`);
+  for (const [name, r] of [["40 messages", baseline], ["10,000 messages", large]]) {
+    console.log(
+      `  ${name}: ${r.open.nodes} nodes, ${r.open.nodeViews} node views, newest drawn ${r.open.drawnNewest}, ` +
+        `model ${f(r.open.modelMs)} ms, first paint ${f(r.open.firstPaintMs)} ms; ` +
+        `10 scroll steps up: median ${f(r.up.medianMs)} ms, max ${f(r.up.maxMs)} ms, ${r.up.nodeViews} node views`,
+    );
+    console.log(
+      `    stream ${r.stream.chunks} chunks at ${r.stream.perSecond}/s (${f(r.stream.seconds)} s): per chunk median ${f(r.stream.medianMs)} ms, ` +
+        `p95 ${f(r.stream.p95Ms)} ms, max ${f(r.stream.maxMs)} ms; long tasks over 50 ms: ${r.stream.longTasksOver50} ` +
+        `(longest ${f(r.stream.longestTaskMs)} ms); heap growth ${f(r.stream.heapGrowthMB)} MB; node views ${r.stream.nodeViews}`,
+    );
+  }
+  console.log(
+    `  ratios 10,000 / 40: first paint ${ratio(large.open.firstPaintMs, baseline.open.firstPaintMs)}, ` +
+      `chunk median ${ratio(large.stream.medianMs, baseline.stream.medianMs)}, scroll step ${ratio(large.up.medianMs, baseline.up.medianMs)}`,
+  );
+  const goals = [
+    ["at most 40 node views", large.open.nodeViews <= 40 && large.stream.nodeViews <= 40],
+    ["newest messages drawn first", large.open.drawnNewest],
+    ["chunk median at most 2 ms", large.stream.medianMs <= 2],
+    ["no long task over 50 ms while streaming", large.stream.longTasksOver50 === 0],
+    ["heap growth under 50 MB", large.stream.heapGrowthMB < 50],
+  ];
+  for (const [goal, met] of goals) console.log(`  ${met ? "met" : "MISSED"}: ${goal}`);
+}
