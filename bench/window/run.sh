@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The window's streaming benchmark under a private Xvfb display
-# (BENCH_SIZE bytes, default 1 GiB; BENCH_READER=slow for a page that reads slowly).
+# The window's benchmarks under a private Xvfb display: a large answer read by
+# the page (BENCH_SIZE bytes, default 1 GiB; BENCH_READER=slow for a page that
+# reads slowly) and a large file uploaded by the page (BENCH_UPLOAD_SIZE bytes,
+# default 1 GiB). BENCH_WINDOW=stream or upload runs one of them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${ORVANE_BUILD_DIR:-build}
@@ -10,4 +12,10 @@ if [ ! -x "$build_dir/host/cmd/orvane-client" ]; then
   exit 0
 fi
 export ORVANE_CLIENT="$build_dir/host/cmd/orvane-client"
-bash scripts/with-xvfb.sh node --import tsx bench/window/stream.mts
+which=${BENCH_WINDOW:-all}
+if [ "$which" = all ] || [ "$which" = stream ]; then
+  bash scripts/with-xvfb.sh node --import tsx bench/window/stream.mts
+fi
+if [ "$which" = all ] || [ "$which" = upload ]; then
+  bash scripts/with-xvfb.sh node --import tsx bench/window/upload.mts
+fi

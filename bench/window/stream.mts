@@ -10,12 +10,13 @@
 // BENCH_READER=slow makes the page wait for a 1 ms timer after every chunk
 // (a page that reads more slowly than the data arrives).
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { Driver, listenOnLoopback } from "../../e2e/window/webdriver.ts";
+import { endProcess, processTree, type Role, roles, rssByRole } from "./processes.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
 const size = Number(process.env.BENCH_SIZE ?? 1024 * 1024 * 1024);
@@ -49,59 +50,6 @@ const server = createServer((req, res) => {
 });
 const base = await listenOnLoopback(server);
 
-// --- process memory -------------------------------------------------------
-
-type Role = "client" | "network" | "web";
-const roles: Role[] = ["client", "network", "web"];
-
-function parentOf(pid: number): number {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-}
-
-function statusOf(pid: number): { name: string; rss: number } | null {
-  try {
-    const status = readFileSync(`/proc/${pid}/status`, "utf8");
-    return {
-      name: /Name:\s+(\S+)/.exec(status)?.[1] ?? "",
-      rss: Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0) * 1024,
-    };
-  } catch {
-    return null; // the process has ended
-  }
-}
-
-// The client and every process below it (WebKit starts its helpers through
-// bubblewrap, so they are grandchildren), each with its role.
-function processTree(root: number): Map<number, Role> {
-  const children = new Map<number, number[]>();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const ppid = parentOf(Number(entry));
-      children.set(ppid, [...(children.get(ppid) ?? []), Number(entry)]);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const tree = new Map<number, Role>([[root, "client"]]);
-  const queue = [...(children.get(root) ?? [])];
-  while (queue.length) {
-    const pid = queue.shift()!;
-    queue.push(...(children.get(pid) ?? []));
-    const name = statusOf(pid)?.name ?? "";
-    if (name.startsWith("WebKitNetwork")) tree.set(pid, "network");
-    else if (name.startsWith("WebKitWebProc")) tree.set(pid, "web");
-  }
-  return tree;
-}
-
-function rssByRole(tree: Map<number, Role>): Record<Role, number> {
-  const sum: Record<Role, number> = { client: 0, network: 0, web: 0 };
-  for (const [pid, role] of tree) sum[role] += statusOf(pid)?.rss ?? 0;
-  return sum;
-}
-
 interface Result {
   seconds: number;
   growth: Record<Role, number>; // peak minus before, per role
@@ -110,22 +58,6 @@ interface Result {
 }
 
 // --- one read in a fresh client -------------------------------------------
-
-function alive(pid: number): boolean {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-async function endProcess(pid: number): Promise<void> {
-  if (!alive(pid)) return;
-  process.kill(pid, "SIGTERM");
-  for (let i = 0; i < 30 && alive(pid); i++) await new Promise((r) => setTimeout(r, 100));
-  if (alive(pid)) process.kill(pid, "SIGKILL");
-}
 
 async function readInWindow(url: string): Promise<Result> {
   const home = mkdtempSync(join(tmpdir(), "orvane-bench-"));

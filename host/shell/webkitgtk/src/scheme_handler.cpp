@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
+#include "main_loop.h"
+#include "orvane/http/text.h"
+#include "request_gate.h"
+#include "shell.h"
 #include "shell_rules.h"
 
 namespace orvane::shell {
@@ -16,19 +19,16 @@ namespace {
 
 // Size of the socket buffer between the handler's writes and WebKit's reads.
 // A writer blocks once this much is waiting, so a large body never piles up in
-// memory however slowly the page reads it.
+// the shell however slowly the page reads it.
 constexpr int kStreamBuffer = 256 * 1024;
 
 class GioBody final : public http::BodySource {
  public:
-  explicit GioBody(GInputStream* stream) : stream_(stream) {}
-  ~GioBody() override {
-    if (stream_) g_object_unref(stream_);
-  }
+  explicit GioBody(GRef<GInputStream> stream) : stream_(std::move(stream)) {}
   long read(char* buf, std::size_t size) override {
     if (!stream_) return 0;
     GError* error = nullptr;
-    gssize n = g_input_stream_read(stream_, buf, size, nullptr, &error);
+    gssize n = g_input_stream_read(stream_.get(), buf, size, nullptr, &error);
     if (n < 0) {
       g_clear_error(&error);
       return -1;
@@ -37,87 +37,76 @@ class GioBody final : public http::BodySource {
   }
 
  private:
-  GInputStream* stream_;
+  GRef<GInputStream> stream_;
 };
 
-struct FinishJob {
-  WebKitURISchemeRequest* request;  // owned reference
-  GInputStream* stream;             // owned reference
-  int status;
-  http::Headers headers;
-};
-
-gboolean finishOnMain(gpointer data) {
-  auto* job = static_cast<FinishJob*>(data);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(job->stream, -1);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(job->status), nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& header : job->headers) {
-    soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+void finishResponse(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, int status,
+                    const http::Headers& headers) {
+  auto response = GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream, size));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+  SoupMessageHeaders* soup = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& header : headers) {
+    soup_message_headers_append(soup, header.name.c_str(), header.value.c_str());
     // WebKit only exposes the type to fetch() when it is a header too; it also
     // needs it as the response's MIME type to render documents.
-    if (g_ascii_strcasecmp(header.name.c_str(), "Content-Type") == 0)
-      webkit_uri_scheme_response_set_content_type(response, header.value.c_str());
+    if (http::equalsIgnoreCase(header.name, "Content-Type"))
+      webkit_uri_scheme_response_set_content_type(response.get(), header.value.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(job->request, response);
-  g_object_unref(response);
-  g_object_unref(job->stream);
-  g_object_unref(job->request);
-  delete job;
-  return G_SOURCE_REMOVE;
+  webkit_uri_scheme_response_set_http_headers(response.get(), soup);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-struct FailJob {
-  WebKitURISchemeRequest* request;
-};
+void failRequest(WebKitURISchemeRequest* request, const char* text) {
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, text));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
 
-gboolean failOnMain(gpointer data) {
-  auto* job = static_cast<FailJob*>(data);
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the host gave no answer");
-  webkit_uri_scheme_request_finish_error(job->request, error);
-  g_error_free(error);
-  g_object_unref(job->request);
-  delete job;
-  return G_SOURCE_REMOVE;
+// A short plain-text answer of the window itself (main thread).
+void answerText(WebKitURISchemeRequest* request, int status, std::string_view text) {
+  std::string body = std::string(text) + "\n";
+  auto stream = GRef<GInputStream>::adopt(
+      g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()), static_cast<gssize>(body.size()), g_free));
+  finishResponse(request, stream.get(), static_cast<gint64>(body.size()), status,
+                 {{"Content-Type", "text/plain; charset=utf-8"}, {"X-Content-Type-Options", "nosniff"}});
 }
 
 // Streams one response: status and headers go to WebKit on the main thread;
 // the body goes through a local socket whose read end WebKit consumes.
 class SchemeWriter final : public http::ResponseWriter {
  public:
-  explicit SchemeWriter(WebKitURISchemeRequest* request) : request_(request) {}
+  SchemeWriter(GRef<WebKitURISchemeRequest> request, bool sandbox) : request_(std::move(request)), sandbox_(sandbox) {}
   ~SchemeWriter() override {
-    if (fd_ >= 0) close(fd_);
-    if (!started_) {
-      g_main_context_invoke(nullptr, failOnMain, new FailJob{request_});
-    } else {
-      g_object_unref(request_);
-    }
+    fd_.reset();
+    if (!started_) invokeOnMain([request = std::move(request_)] { failRequest(request.get(), "the host gave no answer"); });
   }
+  SchemeWriter(const SchemeWriter&) = delete;
+  SchemeWriter& operator=(const SchemeWriter&) = delete;
 
   void start(int status, const http::Headers& headers) override {
-    if (started_) return;
-    started_ = true;
+    if (started_ || gone_) return;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-      gone_ = true;
-      started_ = false;  // the destructor reports the failure
+      gone_ = true;  // the destructor reports the failure
       return;
     }
+    started_ = true;
+    UniqueFd readEnd(pair[0]);
+    fd_ = UniqueFd(pair[1]);
     int size = kStreamBuffer;
-    setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    setsockopt(pair[0], SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    fd_ = pair[1];
-    GInputStream* stream = g_unix_input_stream_new(pair[0], TRUE);
-    g_object_ref(request_);
-    g_main_context_invoke(nullptr, finishOnMain, new FinishJob{request_, stream, status, headers});
+    setsockopt(fd_.get(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    setsockopt(readEnd.get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    auto stream = GRef<GInputStream>::adopt(g_unix_input_stream_new(readEnd.release(), TRUE));
+    http::Headers all = headers;
+    if (sandbox_) all.push_back({"Content-Security-Policy", std::string(rules::kSandboxPolicy)});
+    invokeOnMain([request = std::move(request_), stream = std::move(stream), status, all = std::move(all)] {
+      finishResponse(request.get(), stream.get(), -1, status, all);
+    });
   }
 
   bool write(const char* data, std::size_t size) override {
-    if (!started_ || gone_ || fd_ < 0) return false;
+    if (!started_ || gone_ || fd_.get() < 0) return false;
     while (size > 0) {
-      ssize_t n = send(fd_, data, size, MSG_NOSIGNAL);
+      ssize_t n = send(fd_.get(), data, size, MSG_NOSIGNAL);
       if (n < 0) {
         if (errno == EINTR) continue;
         gone_ = true;  // WebKit closed the stream: the page stopped reading
@@ -129,16 +118,12 @@ class SchemeWriter final : public http::ResponseWriter {
     return true;
   }
 
-  void finish() override {
-    if (fd_ >= 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
+  void finish() override { fd_.reset(); }
 
  private:
-  WebKitURISchemeRequest* request_;  // owned reference
-  int fd_ = -1;
+  GRef<WebKitURISchemeRequest> request_;
+  UniqueFd fd_;
+  bool sandbox_ = false;
   bool started_ = false;
   bool gone_ = false;
 };
@@ -167,6 +152,37 @@ void addBodyFraming(GInputStream* body, http::Headers& headers) {
   headers.push_back({"Transfer-Encoding", "chunked"});
 }
 
+void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  auto parsed = consoleRequest(uri, webkit_uri_scheme_request_get_http_method(request),
+                               webkit_uri_scheme_request_get_http_headers(request));
+  if (!parsed) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown origin"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  http::Request req = std::move(*parsed);
+  // Decided before the body is touched: asking WebKit for a body that refers
+  // to a Blob or File ends the process.
+  rules::GateDecision gate = rules::gateConsoleRequest(
+      req, shell.requestKey, [&] { return shell.tickets.take(uri ? uri : "", req.method); });
+  if (!gate.forward) return answerText(request, gate.status, gate.text);
+  rules::stripRequestKey(req.headers);
+  GRef<GInputStream> body;
+  if (gate.readBody) body = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (body) addBodyFraming(body.get(), req.headers);
+  http::Handler* handler = shell.config->handler;
+  bool queued = postWork(shell.requests, [handler, sandbox = gate.sandbox, owned = GRef<WebKitURISchemeRequest>::retain(request),
+                                          body = std::move(body), req = std::move(req)]() mutable {
+    GioBody source(std::move(body));
+    SchemeWriter writer(std::move(owned), sandbox);
+    handler->serve(req, source, writer);
+    writer.finish();
+  });
+  if (!queued) failRequest(request, "the window is closing");
+}
+
 }  // namespace
 
 std::optional<http::Request> consoleRequest(const char* uri, const char* method, SoupMessageHeaders* headers) {
@@ -180,28 +196,12 @@ std::optional<http::Request> consoleRequest(const char* uri, const char* method,
   return req;
 }
 
-void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
-  auto* server = static_cast<SchemeServer*>(data);
-  auto parsed = consoleRequest(webkit_uri_scheme_request_get_uri(request),
-                               webkit_uri_scheme_request_get_http_method(request),
-                               webkit_uri_scheme_request_get_http_headers(request));
-  if (!parsed) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown origin");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  http::Request req = std::move(*parsed);
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);  // may be null
-  if (body) addBodyFraming(body, req.headers);
-  g_object_ref(request);
-  http::Handler* handler = server->handler;
-  server->workers->spawn([handler, request, body, req = std::move(req)] {
-    GioBody source(body);
-    SchemeWriter writer(request);
-    handler->serve(req, source, writer);
-    writer.finish();
-  });
+void registerConsoleScheme(Shell& shell, WebKitWebContext* context) {
+  const std::string scheme(rules::kScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serveSchemeRequest, &shell, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
 }  // namespace orvane::shell

@@ -1,0 +1,127 @@
+#include "request_script.h"
+
+#include <nlohmann/json.hpp>
+
+#include "request_gate.h"
+
+namespace orvane::shell {
+namespace {
+
+// `orvaneRequestKey` and `orvaneUploadOrigin` are declared in front of it.
+constexpr const char* kScript = R"JS(
+(() => {
+  const KEY_HEADER = orvaneRequestKeyHeader;
+  const nativeFetch = window.fetch;
+  const NativeRequest = window.Request;
+  const NativeHeaders = window.Headers;
+  const NativeBlob = window.Blob;
+  const NativeFormData = window.FormData;
+  const NativeStream = window.ReadableStream;
+  const xhr = window.XMLHttpRequest.prototype;
+  const nativeOpen = xhr.open;
+  const nativeSend = xhr.send;
+  const nativeSetHeader = xhr.setRequestHeader;
+  const INIT_FIELDS = ["method", "headers", "body", "mode", "credentials", "cache", "redirect", "referrer",
+    "referrerPolicy", "integrity", "keepalive", "signal", "priority", "duplex"];
+
+  const consoleURL = (raw) => {
+    let url;
+    try {
+      url = new URL(raw, document.baseURI);
+    } catch {
+      return null;
+    }
+    return url.protocol === "orvane:" && url.host === "console" ? url : null;
+  };
+  // Bodies the window cannot be given: they go to the upload listener.
+  const needsUploadRoute = (body) =>
+    body instanceof NativeBlob || body instanceof NativeFormData || (NativeStream && body instanceof NativeStream);
+  const uploadURL = (url) => orvaneUploadOrigin + url.pathname + url.search;
+  const noUploadRoute = () => new TypeError("uploads are not available in this window");
+
+  const wrappedFetch = function fetch(input, init) {
+    const url = consoleURL(input instanceof NativeRequest ? input.url : String(input));
+    if (!url) return nativeFetch.call(window, input, init);
+    // Each option is read once, so the body checked is the body sent.
+    const options = {};
+    if (init !== undefined && init !== null) {
+      for (const field of INIT_FIELDS) {
+        const value = init[field];
+        if (value !== undefined) options[field] = value;
+      }
+    }
+    const fromRequest = input instanceof NativeRequest;
+    const requestBody = fromRequest && !("body" in options) && input.body !== null;
+    if (!needsUploadRoute(options.body) && !requestBody) {
+      let request;
+      try {
+        request = new NativeRequest(input, options);
+        request.headers.set(KEY_HEADER, orvaneRequestKey);
+      } catch (e) {
+        return Promise.reject(e);
+      }
+      return nativeFetch.call(window, request);
+    }
+    if (!orvaneUploadOrigin) return Promise.reject(noUploadRoute());
+    return (async () => {
+      const headers = new NativeHeaders(options.headers !== undefined ? options.headers : fromRequest ? input.headers : undefined);
+      headers.set(KEY_HEADER, orvaneRequestKey);
+      const body = requestBody ? await input.blob() : options.body;
+      const sent = {
+        method: options.method ?? (fromRequest ? input.method : "GET"),
+        headers,
+        body,
+        mode: "cors",
+        credentials: "omit",
+        cache: "no-store",
+        redirect: options.redirect ?? (fromRequest ? input.redirect : "follow"),
+        signal: options.signal ?? (fromRequest ? input.signal : undefined),
+      };
+      if (NativeStream && body instanceof NativeStream) sent.duplex = "half";
+      return nativeFetch.call(window, uploadURL(url), sent);
+    })();
+  };
+  window.fetch = wrappedFetch;
+
+  const state = new WeakMap();
+  xhr.open = function open(method, url, ...rest) {
+    state.set(this, { method: String(method), url: consoleURL(String(url)), rest, headers: [] });
+    return nativeOpen.call(this, method, url, ...rest);
+  };
+  xhr.setRequestHeader = function setRequestHeader(name, value) {
+    const s = state.get(this);
+    if (s) s.headers.push([name, value]);
+    return nativeSetHeader.call(this, name, value);
+  };
+  xhr.send = function send(body) {
+    const s = state.get(this);
+    if (s && s.url) {
+      if (needsUploadRoute(body)) {
+        if (!orvaneUploadOrigin) throw noUploadRoute();
+        nativeOpen.call(this, s.method, uploadURL(s.url), ...s.rest);
+        for (const [name, value] of s.headers) nativeSetHeader.call(this, name, value);
+      }
+      nativeSetHeader.call(this, KEY_HEADER, orvaneRequestKey);
+    }
+    return nativeSend.call(this, body);
+  };
+})();
+)JS";
+
+std::string literal(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string consoleRequestScript(const std::string& key, const std::string& uploadOrigin) {
+  std::string script = "{\n";
+  script += "const orvaneRequestKeyHeader = " + literal(std::string(rules::kRequestKeyHeader)) + ";\n";
+  script += "const orvaneRequestKey = " + literal(key) + ";\n";
+  script += "const orvaneUploadOrigin = " + literal(uploadOrigin) + ";\n";
+  script += kScript;
+  script += "}\n";
+  return script;
+}
+
+}  // namespace orvane::shell
