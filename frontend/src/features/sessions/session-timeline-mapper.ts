@@ -131,12 +131,17 @@ function userLabel(name: string, t: Translate): string {
   return t("sessions.message.userLabel");
 }
 
+// The order id of each user node id built (user messages are the nodes a user can hide), so a
+// hidden node is found by lookup instead of reading its id apart.
+const userNodeOrderIds = new Map<string, string>();
+
 function buildUserNode(
   message: SessionMessage,
   key: string,
   source: UserMessageNode["source"],
   t: Translate,
 ): UserMessageNode {
+  userNodeOrderIds.set(`user:${key}`, message.id);
   return {
     kind: "user_message",
     id: `user:${key}`,
@@ -554,8 +559,12 @@ function buildRuntimeToolNode(
   };
   if (fields.observation) node.observation = fields.observation;
   rawToolNames.set(node, fields.toolName);
+  nodeMessageIds.set(node, nodeMessageId);
   return node;
 }
+
+// The message id a runtime tool node's id was made from (kept across later events of the call).
+const nodeMessageIds = new WeakMap<ToolMessageNode, string>();
 
 function eventFields(event: ChatToolCallEvent): ToolFields {
   return {
@@ -610,7 +619,7 @@ export function updateRuntimeToolNode(node: ToolMessageNode, event: ChatToolCall
     sameJson(fields.modelUsage, node.modelUsage) &&
     sameJson(fields.observation, node.observation);
   if (unchanged) return node;
-  const nodeMessageId = node.id.slice("tool_message_".length);
+  const nodeMessageId = nodeMessageIds.get(node) ?? node.rawMessage.id;
   return buildRuntimeToolNode(node.rawMessage.session_id, nodeMessageId, fields, t);
 }
 
@@ -745,8 +754,6 @@ export function clearEmptyRuntimeAssistantTurns(list: readonly TimelineNode[]): 
 
 /* ------------------------------------------------------------ merged view */
 
-const HIDDEN_ID_PREFIXES = ["user:", "assistant:", "tool:"];
-
 /**
  * The history nodes with the live nodes the history does not hold yet, in id
  * order, without the nodes the user hid. Returns the history's node list
@@ -768,15 +775,15 @@ export function mergeLiveNodes(
   }
   const others: string[] = [];
   for (const hiddenId of hiddenNodeIds) {
-    // Ids of history nodes name their message: find the node by it.
-    const prefix = HIDDEN_ID_PREFIXES.find((p) => hiddenId.startsWith(p));
-    if (!prefix) {
+    // A user node built here remembers the message it orders by: find it by that id.
+    const orderId = userNodeOrderIds.get(hiddenId);
+    if (orderId === undefined) {
       others.push(hiddenId);
       continue;
     }
-    const at = lowerBoundInList(list, hiddenId.slice(prefix.length), nodeOrderId);
+    const at = lowerBoundInList(list, orderId, nodeOrderId);
     let found = false;
-    for (let k = at; k < list.length && nodeOrderId(list.at(k)) === hiddenId.slice(prefix.length); k += 1) {
+    for (let k = at; k < list.length && nodeOrderId(list.at(k)) === orderId; k += 1) {
       if (list.at(k).id === hiddenId) {
         list = list.replaceRange(k, k + 1, []);
         found = true;

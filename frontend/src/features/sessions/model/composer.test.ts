@@ -98,8 +98,8 @@ function submitSetup(options: { status?: string; send?: () => Promise<string> } 
   const store = createSessionRuntimeStore({ translate: t });
   const messages = createMessageCache(new QueryClient(), t);
   const channel = {
-    sendChatMessage: vi.fn(options.send ?? (() => Promise.resolve("cm-1"))),
-    sendChatControlMessage: vi.fn(() => Promise.resolve()),
+    sendChatMessage: vi.fn((_sessionId: string, _content: unknown) => (options.send ?? (() => Promise.resolve("cm-1")))()),
+    sendChatControlMessage: vi.fn((_sessionId: string, _content: unknown) => Promise.resolve()),
   };
   const controller = new WorkspaceController({
     channel: { start: () => Promise.resolve(), stop: () => {}, subscribe: () => () => {}, sendSessionSyncRequest: () => Promise.resolve() },
