@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DORVANE_WERROR=ON
 endif
 
-.PHONY: all setup console host build test test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e run bench clean
+.PHONY: all setup console host build test test-lint test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e run bench clean
 
 all: build
 
@@ -24,10 +24,14 @@ host: setup
 build: console host
 
 test: build
-	$(MAKE) test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e
+	$(MAKE) test-lint test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# ESLint over the console, with the import boundaries between features.
+test-lint:
+	npm run lint
 
 test-console:
 	npm run test --if-present -w @orvane/console -w @orvane/business

@@ -4,7 +4,10 @@
 // store register their own hooks when they are first loaded.)
 import { registerAuthResetHook } from "./auth-reset-hooks";
 import { resolveChannelSocketURL } from "../desktop-runtime/desktop-runtime";
+// The sessions feature's index.ts does not export these two yet.
+// eslint-disable-next-line orvane/import-boundaries
 import { setChannelURLResolver } from "@/features/sessions/channel-url";
+// eslint-disable-next-line orvane/import-boundaries
 import { clearStoredSessionState } from "@/features/sessions/session-storage";
 
 registerAuthResetHook("clear-principal", (principalID) => clearStoredSessionState(principalID));

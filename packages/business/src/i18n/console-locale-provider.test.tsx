@@ -2,7 +2,6 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AuthEvent, AuthListener } from "../auth/auth-service";
-import type { UserPreference } from "../features/preferences";
 import {
   ConsoleLocaleProvider,
   useConsoleLocale,
@@ -11,6 +10,9 @@ import {
 import { CONSOLE_LOCALE_STORAGE_KEY, CONSOLE_USER_LANGUAGE_CHANGE_EVENT } from "./locale";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+// The whole record travels back on save; the provider changes only the mode.
+type UserPreference = { response_language_mode: "zh" | "en"; reply_detail: string; workflow_style: string; stable_rules: string[] };
 
 const preference = (mode: "zh" | "en"): UserPreference => ({
   response_language_mode: mode,
@@ -22,7 +24,7 @@ const preference = (mode: "zh" | "en"): UserPreference => ({
 function fakeDeps(signedIn: boolean, serverMode: "zh" | "en" | Error) {
   const listeners: AuthListener[] = [];
   const state = { signedIn };
-  const deps: ConsoleLocaleDeps = {
+  const deps: ConsoleLocaleDeps<UserPreference> = {
     auth: {
       hasSession: () => state.signedIn,
       subscribe: (listener) => {

@@ -47,7 +47,6 @@ export default function RevoSheetGrid({ rows, columnCount, dark }: { rows: strin
       alive = false;
     };
     // The element is made once; later changes go through the effects below.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   useEffect(() => {
