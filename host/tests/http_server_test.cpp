@@ -8,6 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "support.h"
 
 namespace orvane {
@@ -106,6 +111,71 @@ TEST(HttpServer, FramingAndRefusals) {
       EXPECT_EQ(got.substr(got.size() - 4), "\r\n\r\n") << c.name;
     }
   }
+}
+
+int connectTo(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval tv{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) std::abort();
+  return fd;
+}
+
+// One request on an open connection; the answer's body ("ok"), or "" when
+// none came.
+std::string askOn(int fd) {
+  static const std::string kRequest = "GET / HTTP/1.1\r\nHost: h\r\n\r\n";
+  ::send(fd, kRequest.data(), kRequest.size(), MSG_NOSIGNAL);
+  std::string got;
+  char buf[512];
+  while (got.find("\r\n\r\nok") == std::string::npos) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return "";
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return "ok";
+}
+
+// More connections than workers: requests wait for a worker instead of each
+// getting a thread, and connections kept open between requests do not hold
+// the workers the others need.
+TEST(HttpServer, BoundedWorkersServeManyConnections) {
+  constexpr std::size_t kWorkers = 4;
+  constexpr int kConnections = 24;
+  std::atomic<int> running{0}, peak{0};
+  test::FnHandler handler;
+  handler.fn = [&](const http::Request&, http::BodySource&, http::ResponseWriter& out) {
+    int now = ++running;
+    for (int p = peak.load(); now > p && !peak.compare_exchange_weak(p, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    --running;
+    out.start(200, {{"Content-Length", "2"}});
+    if (out.write("ok", 2)) out.finish();
+  };
+  http::Server server(handler, kWorkers);
+  ASSERT_EQ(server.listen("127.0.0.1", 0), "");
+  server.start();
+
+  // All at once, each on a connection of its own, each connection kept open
+  // for three rounds of requests.
+  std::vector<int> fds;
+  for (int i = 0; i < kConnections; ++i) fds.push_back(connectTo(server.port()));
+  std::atomic<int> answered{0};
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::thread> clients;
+    for (int fd : fds) clients.emplace_back([&, fd] { answered += askOn(fd) == "ok"; });
+    for (auto& t : clients) t.join();
+  }
+  for (int fd : fds) ::close(fd);
+  EXPECT_EQ(answered.load(), 3 * kConnections);
+  EXPECT_LE(peak.load(), static_cast<int>(kWorkers));
+  EXPECT_LE(server.workerThreads(), kWorkers);
+  EXPECT_EQ(server.acceptedConnections(), kConnections);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -12,7 +15,9 @@
 #include <chrono>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
+#include "orvane/fd_write.h"
 #include "orvane/http/text.h"
 
 namespace orvane::http {
@@ -24,12 +29,11 @@ constexpr std::size_t kMaxHeaders = 200;
 // Unread request body left after the answer is skipped up to this many bytes
 // to keep the connection; beyond that the connection is closed.
 constexpr long long kMaxDrain = 1 << 20;
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+// Read buffer of a connection; dropped while the connection waits idle.
+constexpr std::size_t kReadBuffer = 64 * 1024;
+// How often a worker that keeps an idle connection checks whether it is
+// needed elsewhere.
+constexpr int kIdleCheckMs = 200;
 
 const char* reason(int status) {
   switch (status) {
@@ -65,35 +69,11 @@ const char* reason(int status) {
   }
 }
 
-// Sends every byte of the buffers; false when the peer is gone.
-bool sendAll(int fd, iovec* iov, int count) {
-  while (count > 0) {
-    msghdr msg{};
-    msg.msg_iov = iov;
-    msg.msg_iovlen = static_cast<std::size_t>(count);
-    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    auto left = static_cast<std::size_t>(n);
-    while (count > 0 && left >= iov->iov_len) {
-      left -= iov->iov_len;
-      ++iov;
-      --count;
-    }
-    if (count > 0) {
-      iov->iov_base = static_cast<char*>(iov->iov_base) + left;
-      iov->iov_len -= left;
-    }
-  }
-  return true;
-}
 
 // Buffered reading from the connection.
 class Reader {
  public:
-  explicit Reader(int fd) : fd_(fd) { buf_.resize(64 * 1024); }
+  explicit Reader(int fd) : fd_(fd) {}
 
   // One line without its CR LF; false at end of stream or when too long.
   bool line(std::string& out, std::size_t max) {
@@ -117,7 +97,7 @@ class Reader {
   long read(char* dst, std::size_t size) {
     if (pos_ == end_) {
       // Large reads go straight to the caller's buffer.
-      if (size >= buf_.size()) {
+      if (size >= kReadBuffer) {
         while (true) {
           ssize_t n = ::recv(fd_, dst, size, 0);
           if (n < 0 && errno == EINTR) continue;
@@ -134,8 +114,16 @@ class Reader {
 
   bool buffered() const { return pos_ < end_; }
 
+  // Frees the buffer while nothing is in it (an idle connection).
+  void release() {
+    if (buffered()) return;
+    std::vector<char>().swap(buf_);
+    pos_ = end_ = 0;
+  }
+
  private:
   bool fill() {
+    if (buf_.empty()) buf_.resize(kReadBuffer);
     pos_ = end_ = 0;
     while (true) {
       ssize_t n = ::recv(fd_, buf_.data(), buf_.size(), 0);
@@ -173,7 +161,7 @@ class Body final : public BodySource {
       sendContinue_ = false;
       static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
       iovec iov{const_cast<char*>(kContinue), sizeof kContinue - 1};
-      if (!sendAll(fd_, &iov, 1)) return fail();
+      if (!writeAllTo(fd_, &iov, 1)) return fail();
     }
     if (chunked_ && remaining_ == 0 && !readChunkHeader()) return fail();
     if (done()) return 0;
@@ -211,7 +199,7 @@ class Body final : public BodySource {
     std::string line;
     if (!in_.line(line, 1024)) return false;
     auto semi = line.find(';');
-    std::string_view size = trim(std::string_view(line).substr(0, semi));
+    std::string_view size = trimBlanks(std::string_view(line).substr(0, semi));
     if (size.empty() || size.size() > 15) return false;
     long long n = 0;
     for (char c : size) {
@@ -291,7 +279,7 @@ class Writer final : public ResponseWriter {
         return false;
       }
       iovec iov[2] = {{pending_.data(), pending_.size()}, {const_cast<char*>(data), size}};
-      bool ok = sendAll(fd_, pending_.empty() ? iov + 1 : iov, pending_.empty() ? 1 : 2);
+      bool ok = writeAllTo(fd_, pending_.empty() ? iov + 1 : iov, pending_.empty() ? 1 : 2);
       pending_.clear();
       sent_ += static_cast<long long>(size);
       return ok || (gone_ = true, false);
@@ -303,12 +291,12 @@ class Writer final : public ResponseWriter {
                       {head, static_cast<std::size_t>(hn)},
                       {const_cast<char*>(data), size},
                       {const_cast<char*>("\r\n"), 2}};
-      bool ok = sendAll(fd_, iov, 4);
+      bool ok = writeAllTo(fd_, iov, 4);
       pending_.clear();
       return ok || (gone_ = true, false);
     }
     iovec iov[2] = {{pending_.data(), pending_.size()}, {const_cast<char*>(data), size}};
-    bool ok = sendAll(fd_, iov, 2);
+    bool ok = writeAllTo(fd_, iov, 2);
     pending_.clear();
     return ok || (gone_ = true, false);
   }
@@ -328,7 +316,7 @@ class Writer final : public ResponseWriter {
   bool flushPending() {
     if (pending_.empty()) return true;
     iovec iov{pending_.data(), pending_.size()};
-    bool ok = sendAll(fd_, &iov, 1);
+    bool ok = writeAllTo(fd_, &iov, 1);
     pending_.clear();
     if (!ok) gone_ = true;
     return ok;
@@ -349,10 +337,19 @@ void simpleAnswer(int fd, int status, const char* text) {
                     "Connection: close\r\nContent-Length: " + std::to_string(std::strlen(text) + 1) + "\r\n\r\n" +
                     text + "\n";
   iovec iov{msg.data(), msg.size()};
-  sendAll(fd, &iov, 1);
+  writeAllTo(fd, &iov, 1);
 }
 
 }  // namespace
+
+struct Server::Connection {
+  explicit Connection(int f) : fd(f), in(f) {}
+  int fd;
+  Reader in;
+  bool watched = false;  // registered with the watcher
+};
+
+Server::Server(Handler& handler, std::size_t workers) : handler_(handler), pool_(workers) {}
 
 Server::~Server() { stop(); }
 
@@ -368,11 +365,11 @@ std::string Server::listen(const std::string& host, int port) {
   }
   std::string err = "no address for " + host;
   for (addrinfo* ai = res; ai; ai = ai->ai_next) {
-    int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+    int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
     if (fd < 0) continue;
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 256) == 0) {
+    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 1024) == 0) {
       sockaddr_storage addr{};
       socklen_t len = sizeof addr;
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -389,134 +386,230 @@ std::string Server::listen(const std::string& host, int port) {
   return err;
 }
 
-void Server::start() { acceptThread_ = std::thread([this] { acceptLoop(); }); }
+void Server::start() {
+  pollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.fd = listenFd_;
+  ::epoll_ctl(pollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
+  ev.data.fd = wakeFd_;
+  ::epoll_ctl(pollFd_, EPOLL_CTL_ADD, wakeFd_, &ev);
+  watchThread_ = std::thread([this] { watchLoop(); });
+}
 
 void Server::stop() {
   if (stopping_.exchange(true)) return;
-  if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
-  if (acceptThread_.joinable()) acceptThread_.join();
+  if (wakeFd_ >= 0) {
+    std::uint64_t one = 1;
+    ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+    (void)ignored;
+  }
+  if (watchThread_.joinable()) watchThread_.join();
   if (listenFd_ >= 0) ::close(listenFd_);
   listenFd_ = -1;
-  std::unique_lock lock(mu_);
-  for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+  {
+    std::lock_guard lock(mu_);
+    for (auto& [fd, c] : connections_) ::shutdown(fd, SHUT_RDWR);
+  }
   // A handler waiting on something else (an upstream server) may not notice at
   // once; give it a few seconds.
-  idle_.wait_for(lock, std::chrono::seconds(5), [this] { return connections_.empty(); });
+  bool ended = pool_.stop(std::chrono::seconds(5));
+  std::lock_guard lock(mu_);
+  if (ended) {
+    // Connections still queued or watched were never picked up again.
+    for (auto& [fd, c] : connections_) ::close(fd);
+    connections_.clear();
+  }
+  if (pollFd_ >= 0) ::close(pollFd_);
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+  pollFd_ = wakeFd_ = -1;
 }
 
-void Server::acceptLoop() {
+void Server::watchLoop() {
+  epoll_event events[64];
   while (!stopping_) {
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (stopping_) break;
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        continue;
-      }
+    int n = ::epoll_wait(pollFd_, events, 64, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
       break;
     }
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    {
-      std::lock_guard lock(mu_);
-      if (stopping_) {
-        ::close(fd);
-        break;
+    for (int i = 0; i < n && !stopping_; ++i) {
+      int fd = events[i].data.fd;
+      if (fd == wakeFd_) continue;
+      if (fd == listenFd_) {
+        while (true) {
+          int cfd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+          if (cfd >= 0) {
+            accepted(cfd);
+            continue;
+          }
+          if (errno == EINTR || errno == ECONNABORTED) continue;
+          if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          break;  // EAGAIN: all taken
+        }
+        continue;
       }
-      connections_.insert(fd);
-      ++accepted_;
+      Connection* c = nullptr;
+      {
+        std::lock_guard lock(mu_);
+        auto it = connections_.find(fd);
+        if (it != connections_.end()) c = it->second.get();
+      }
+      if (c && !pool_.post([this, c] { serve(c); })) return;
     }
-    std::thread([this, fd] {
-      serveConnection(fd);
-      std::lock_guard lock(mu_);
-      connections_.erase(fd);
-      ::close(fd);
-      if (connections_.empty()) idle_.notify_all();
-    }).detach();
   }
 }
 
-void Server::serveConnection(int fd) {
-  Reader in(fd);
-  std::string line;
-  while (!stopping_) {
-    // Request line (empty lines before it are allowed).
-    do {
-      if (!in.line(line, kMaxHeaderBytes)) return;
-    } while (line.empty());
-    Request req;
-    auto sp1 = line.find(' ');
-    auto sp2 = line.rfind(' ');
-    if (sp1 == std::string::npos || sp2 == sp1) return simpleAnswer(fd, 400, "bad request");
-    req.method = line.substr(0, sp1);
-    req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-    std::string version = line.substr(sp2 + 1);
-    if (version != "HTTP/1.1" && version != "HTTP/1.0") return simpleAnswer(fd, 505, "unsupported HTTP version");
-    if (req.target.empty() || req.target.find(' ') != std::string::npos) return simpleAnswer(fd, 400, "bad request");
-    bool http11 = version == "HTTP/1.1";
+void Server::accepted(int fd) {
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  Connection* c;
+  {
+    std::lock_guard lock(mu_);
+    auto owned = std::make_unique<Connection>(fd);
+    c = owned.get();
+    connections_.emplace(fd, std::move(owned));
+    ++accepted_;
+  }
+  // Served at once while a worker is free for it; its request is usually on
+  // the way already.
+  if (!pool_.post([this, c] { serve(c); })) drop(c);
+}
 
-    std::size_t total = 0;
-    while (true) {
-      if (!in.line(line, kMaxHeaderBytes)) return;
-      if (line.empty()) break;
-      total += line.size();
-      if (total > kMaxHeaderBytes || req.headers.size() >= kMaxHeaders) {
-        return simpleAnswer(fd, 431, "request headers too large");
-      }
-      auto colon = line.find(':');
-      // No blank between name and colon, no folded lines (RFC 9112).
-      if (colon == std::string::npos || colon == 0 || line[colon - 1] == ' ' || line[colon - 1] == '\t' ||
-          line[0] == ' ' || line[0] == '\t') {
-        return simpleAnswer(fd, 400, "bad request");
-      }
-      req.headers.push_back({line.substr(0, colon), std::string(trim(std::string_view(line).substr(colon + 1)))});
-    }
-
-    Body body(in, fd);
-    const std::string* te = findHeader(req.headers, "Transfer-Encoding");
-    const std::string* cl = findHeader(req.headers, "Content-Length");
-    if (te) {
-      std::string_view v = trim(*te);
-      if (cl || v.size() < 7 || !equalsIgnoreCase(v.substr(v.size() - 7), "chunked")) {
-        return simpleAnswer(fd, 400, "bad request");
-      }
-      body.setChunked();
-    } else if (cl) {
-      char* end = nullptr;
-      long long n = std::strtoll(cl->c_str(), &end, 10);
-      if (cl->empty() || *end != '\0' || n < 0) return simpleAnswer(fd, 400, "bad request");
-      for (const auto& h : req.headers) {  // differing repeated lengths are refused
-        if (equalsIgnoreCase(h.name, "Content-Length") && h.value != *cl) return simpleAnswer(fd, 400, "bad request");
-      }
-      body.setLength(n);
-    }
-    const std::string* expect = findHeader(req.headers, "Expect");
-    if (expect && equalsIgnoreCase(trim(*expect), "100-continue") && http11) body.expectContinue();
-
-    const std::string* conn = findHeader(req.headers, "Connection");
-    bool keepAlive = http11;
-    if (conn) {
-      std::string v = *conn;
-      for (auto& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (v.find("close") != std::string::npos) keepAlive = false;
-    }
-
-    Writer out(fd, http11, req.method == "HEAD", body);
-    out.keepAlive = keepAlive;
-    handler_.serve(req, body, out);
-    if (!out.started()) {
-      // A handler gives up without an answer only when the request body broke.
-      if (body.broken()) {
-        simpleAnswer(fd, 400, "bad request");
-      } else {
-        simpleAnswer(fd, 500, "internal error");
-      }
+void Server::serve(Connection* c) {
+  while (serveRequest(*c)) {
+    if (!waitForNext(*c)) {
+      park(c);
       return;
     }
-    if (!out.finished() || !out.keepAlive || body.broken()) return;
-    if (!body.complete() && !body.drain()) return;
   }
+  drop(c);
+}
+
+// True when the next request on `c` should be read by this worker: data is
+// there, or no other connection waits for a worker. False: hand it back.
+bool Server::waitForNext(Connection& c) {
+  if (c.in.buffered()) return true;
+  while (!stopping_) {
+    if (pool_.queued() > 0) return false;
+    {
+      std::lock_guard lock(mu_);
+      if (connections_.size() > pool_.maxThreads()) return false;
+    }
+    pollfd p{c.fd, POLLIN, 0};
+    int r = ::poll(&p, 1, kIdleCheckMs);
+    if (r != 0) return true;  // data, end of stream or an error: the read tells
+  }
+  return true;
+}
+
+void Server::park(Connection* c) {
+  c->in.release();
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+  ev.data.fd = c->fd;
+  int rc = ::epoll_ctl(pollFd_, c->watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c->fd, &ev);
+  if (rc != 0) {
+    drop(c);
+    return;
+  }
+  c->watched = true;
+}
+
+void Server::drop(Connection* c) {
+  std::lock_guard lock(mu_);
+  int fd = c->fd;
+  ::close(fd);
+  connections_.erase(fd);
+}
+
+void Server::serveSocket(int fd) {
+  Connection c(fd);
+  while (serveRequest(c)) {
+  }
+}
+
+// Reads and answers one request; true when the connection stays open.
+bool Server::serveRequest(Connection& c) {
+  const int fd = c.fd;
+  Reader& in = c.in;
+  std::string line;
+  if (stopping_) return false;
+  // Request line (empty lines before it are allowed).
+  do {
+    if (!in.line(line, kMaxHeaderBytes)) return false;
+  } while (line.empty());
+  Request req;
+  auto sp1 = line.find(' ');
+  auto sp2 = line.rfind(' ');
+  if (sp1 == std::string::npos || sp2 == sp1) return simpleAnswer(fd, 400, "bad request"), false;
+  req.method = line.substr(0, sp1);
+  req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+  std::string version = line.substr(sp2 + 1);
+  if (version != "HTTP/1.1" && version != "HTTP/1.0") return simpleAnswer(fd, 505, "unsupported HTTP version"), false;
+  if (req.target.empty() || req.target.find(' ') != std::string::npos) return simpleAnswer(fd, 400, "bad request"), false;
+  bool http11 = version == "HTTP/1.1";
+
+  std::size_t total = 0;
+  while (true) {
+    if (!in.line(line, kMaxHeaderBytes)) return false;
+    if (line.empty()) break;
+    total += line.size();
+    if (total > kMaxHeaderBytes || req.headers.size() >= kMaxHeaders) {
+      return simpleAnswer(fd, 431, "request headers too large"), false;
+    }
+    auto colon = line.find(':');
+    // No blank between name and colon, no folded lines (RFC 9112).
+    if (colon == std::string::npos || colon == 0 || line[colon - 1] == ' ' || line[colon - 1] == '\t' ||
+        line[0] == ' ' || line[0] == '\t') {
+      return simpleAnswer(fd, 400, "bad request"), false;
+    }
+    req.headers.push_back({line.substr(0, colon), std::string(trimBlanks(std::string_view(line).substr(colon + 1)))});
+  }
+
+  Body body(in, fd);
+  const std::string* te = findHeader(req.headers, "Transfer-Encoding");
+  const std::string* cl = findHeader(req.headers, "Content-Length");
+  if (te) {
+    std::string_view v = trimBlanks(*te);
+    if (cl || v.size() < 7 || !equalsIgnoreCase(v.substr(v.size() - 7), "chunked")) {
+      return simpleAnswer(fd, 400, "bad request"), false;
+    }
+    body.setChunked();
+  } else if (cl) {
+    char* end = nullptr;
+    long long n = std::strtoll(cl->c_str(), &end, 10);
+    if (cl->empty() || *end != '\0' || n < 0) return simpleAnswer(fd, 400, "bad request"), false;
+    for (const auto& h : req.headers) {  // differing repeated lengths are refused
+      if (equalsIgnoreCase(h.name, "Content-Length") && h.value != *cl) return simpleAnswer(fd, 400, "bad request"), false;
+    }
+    body.setLength(n);
+  }
+  const std::string* expect = findHeader(req.headers, "Expect");
+  if (expect && equalsIgnoreCase(trimBlanks(*expect), "100-continue") && http11) body.expectContinue();
+
+  const std::string* conn = findHeader(req.headers, "Connection");
+  bool keepAlive = http11;
+  if (conn) {
+    std::string v = *conn;
+    for (auto& ch : v) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (v.find("close") != std::string::npos) keepAlive = false;
+  }
+
+  Writer out(fd, http11, req.method == "HEAD", body);
+  out.keepAlive = keepAlive;
+  handler_.serve(req, body, out);
+  if (!out.started()) {
+    // A handler gives up without an answer only when the request body broke.
+    simpleAnswer(fd, body.broken() ? 400 : 500, body.broken() ? "bad request" : "internal error");
+    return false;
+  }
+  if (!out.finished() || !out.keepAlive || body.broken()) return false;
+  if (!body.complete() && !body.drain()) return false;
+  return true;
 }
 
 }  // namespace orvane::http

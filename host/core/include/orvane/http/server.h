@@ -2,21 +2,31 @@
 // A small HTTP/1.1 server on loopback sockets that hands every request to one
 // Handler: keep-alive, request bodies (Content-Length or chunked) streamed to
 // the handler, responses streamed with Content-Length when the handler gives
-// one, else chunked. One thread per connection; writes block (back-pressure).
+// one, else chunked. Writes block (back-pressure).
+//
+// Threads: one thread accepts connections and watches the idle ones; requests
+// are served by a bounded pool of workers. A connection holds a worker while a
+// request on it is served, and keeps it while it waits for its next request
+// only as long as no other connection is waiting for a worker; otherwise it
+// goes back to the watcher (without its read buffer) until it has data again.
 #include <atomic>
-#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
 #include "orvane/http/handler.h"
+#include "orvane/worker_pool.h"
 
 namespace orvane::http {
 
 class Server {
  public:
-  explicit Server(Handler& handler) : handler_(handler) {}
+  static constexpr std::size_t kDefaultWorkers = 64;
+
+  explicit Server(Handler& handler, std::size_t workers = kDefaultWorkers);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -27,29 +37,41 @@ class Server {
   int port() const { return port_; }
   // Connections accepted so far.
   long acceptedConnections() const { return accepted_.load(); }
+  // Worker threads started so far (at most the limit given to the constructor).
+  std::size_t workerThreads() const { return pool_.threads(); }
 
   // Accepts connections on a thread of its own.
   void start();
-  // Stops accepting, closes every connection and waits for their threads.
+  // Stops accepting, closes every connection and waits (a few seconds at
+  // most) for the requests being served.
   void stop();
 
   // Serves one already-connected socket on the calling thread until the peer
   // or a framing error ends it. The caller keeps and closes `fd`.
-  void serveSocket(int fd) { serveConnection(fd); }
+  void serveSocket(int fd);
+
+  struct Connection;
 
  private:
-  void acceptLoop();
-  void serveConnection(int fd);
+  void watchLoop();
+  void accepted(int fd);
+  void serve(Connection* c);
+  void park(Connection* c);
+  void drop(Connection* c);
+  bool serveRequest(Connection& c);
+  bool waitForNext(Connection& c);
 
   Handler& handler_;
+  WorkerPool pool_;
   int listenFd_ = -1;
+  int pollFd_ = -1;
+  int wakeFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<long> accepted_{0};
-  std::thread acceptThread_;
+  std::thread watchThread_;
   std::mutex mu_;
-  std::condition_variable idle_;
-  std::set<int> connections_;
+  std::map<int, std::unique_ptr<Connection>> connections_;
 };
 
 }  // namespace orvane::http
