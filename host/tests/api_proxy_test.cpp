@@ -40,6 +40,10 @@ TEST(SetBaseURI, StoresTrimmedFormOrRefusesAndKeepsPrevious) {
       {"HTTPS://Api.Example.com", "HTTPS://Api.Example.com"},
       {"http://127.0.0.1:8080/p?x=1", "http://127.0.0.1:8080/p?x=1"},
       {"\thttp://h/\n", "http://h"},
+      // Unicode white space, as a page's trim() removes it (pasted addresses).
+      {"\u00a0https://h.example/\u3000", "https://h.example"},
+      {"\ufeff\u2003http://h:81/p/\u2028\u00a0", "http://h:81/p"},
+      {"\u00a0\u3000", nullptr},
       {"ftp://files.example.com", nullptr},
       {"api.example.com:8080", nullptr},
       {"https://", nullptr},
@@ -172,7 +176,8 @@ TEST(ProxyForwarding, ReusedHandlesTakeEachRequestsOwnMethodAndBody) {
   const Case cases[] = {
       {"POST", "0123456789", false}, {"GET", "", false},     {"HEAD", "", false},  {"GET", "", false},
       {"PUT", "abcdef", true},       {"DELETE", "", false},  {"PATCH", "xy", false}, {"POST", "", true},
-      {"HEAD", "", false},           {"OPTIONS", "", false}, {"GET", "", false},
+      {"HEAD", "", false},           {"OPTIONS", "", false}, {"GET", "", false},     {"POST", "", false},
+      {"PUT", "", false},            {"PATCH", "", false},   {"GET", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method + " body=" + c.body + (c.chunked ? " chunked" : ""));
@@ -195,9 +200,72 @@ TEST(ProxyForwarding, ReusedHandlesTakeEachRequestsOwnMethodAndBody) {
     EXPECT_EQ(echo["method"], c.method);
     EXPECT_EQ(echo["body_bytes"], c.body.size());
     if (c.body.empty() && !c.chunked) {
-      EXPECT_EQ(echoedHeader(echo, "Content-Length"), "<absent>");
+      // Methods that carry a body say that it is empty; the others say nothing.
+      bool bodyMethod = c.method == "POST" || c.method == "PUT" || c.method == "PATCH";
+      EXPECT_EQ(echoedHeader(echo, "Content-Length"), bodyMethod ? "0" : "<absent>");
+      EXPECT_EQ(echoedHeader(echo, "Transfer-Encoding"), "<absent>");
+    } else if (!c.chunked) {
+      EXPECT_EQ(echoedHeader(echo, "Content-Length"), std::to_string(c.body.size()));
       EXPECT_EQ(echoedHeader(echo, "Transfer-Encoding"), "<absent>");
     }
+  }
+}
+
+TEST(ProxyForwarding, AStatedEmptyLengthIsPassedOn) {
+  test::Upstream up;
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+  for (const char* method : {"DELETE", "POST", "OPTIONS"}) {
+    StringBody none;
+    CaptureWriter out;
+    proxy.serve(http::Request{method, "/api/v1/echo", {{"Content-Length", "0"}}}, none, out);
+    ASSERT_EQ(out.status, 200) << method << " " << out.body;
+    auto echo = echoed(out);
+    EXPECT_EQ(echo["method"], method);
+    EXPECT_EQ(echoedHeader(echo, "Content-Length"), "0") << method;
+  }
+}
+
+// Sets an environment variable for the scope of a test.
+struct ScopedEnv {
+  std::string name;
+  explicit ScopedEnv(std::string n, const std::string& value) : name(std::move(n)) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnv() { ::unsetenv(name.c_str()); }
+};
+
+// Through an environment proxy, only the server's own answer reaches the page:
+// the proxy's answer to CONNECT, and a proxy's demand for credentials, are
+// failures of the exchange.
+TEST(ProxyForwarding, EnvironmentProxyAnswersAreNotTheServers) {
+  struct Case {
+    const char* what;
+    const char* variable;
+    const char* base;
+    const char* proxyReply;
+  } cases[] = {
+      {"tunnel refused with 407", "https_proxy", "https://console.example.invalid",
+       "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+       "Content-Length: 4\r\n\r\ndeny"},
+      {"tunnel opened, then closed before TLS", "https_proxy", "https://console.example.invalid",
+       "HTTP/1.1 200 Connection established\r\nX-Proxy: yes\r\n\r\n"},
+      {"plain proxy asking for credentials", "http_proxy", "http://console.example.invalid",
+       "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+       "Content-Length: 4\r\n\r\ndeny"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::RawUpstream proxyServer(c.proxyReply);
+    ScopedEnv env(c.variable, proxyServer.url());
+    DesktopAPIProxy proxy;
+    ASSERT_EQ(proxy.setBaseURI(c.base), "");
+    auto out = get(proxy, "/api/v1/me");
+    EXPECT_EQ(out.status, 502);
+    EXPECT_EQ(out.body, "server request failed\n");
+    EXPECT_EQ(out.header("X-Proxy"), "<absent>");
+    EXPECT_EQ(out.header("Proxy-Authenticate"), "<absent>");
+    EXPECT_TRUE(out.finished);
   }
 }
 

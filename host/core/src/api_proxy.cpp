@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "orvane/http/text.h"
+#include "orvane/text.h"
 
 namespace orvane {
 
 namespace {
 
-const char* const kBlanks = " \t\n\r\f\v";
 constexpr long kMaxIdleConnections = 256;
 
 void globalInit() {
@@ -82,10 +82,8 @@ std::vector<std::string> connectionTokens(const http::Headers& headers) {
     while (start <= h.value.size()) {
       auto end = h.value.find(',', start);
       if (end == std::string::npos) end = h.value.size();
-      std::string token = h.value.substr(start, end - start);
-      auto b = token.find_first_not_of(kBlanks);
-      auto e = token.find_last_not_of(kBlanks);
-      if (b != std::string::npos) tokens.push_back(token.substr(b, e - b + 1));
+      std::string_view token = http::trimBlanks(std::string_view(h.value).substr(start, end - start));
+      if (!token.empty()) tokens.emplace_back(token);
       start = end + 1;
     }
   }
@@ -185,31 +183,27 @@ struct Exchange {
       auto sp = line.find(' ');
       ex->status = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
     } else if (line.empty()) {
-      if (ex->status >= 200 && !ex->started) {
+      // 407 asks for proxy credentials: it is always a proxy's answer, never
+      // the server's (the forwarding has none to give), so it counts as a failure.
+      if (ex->status >= 200 && ex->status != 407 && !ex->started) {
         ex->started = true;
         ex->out->start(ex->status, endToEnd(ex->headers));
       }
     } else if (line.front() == ' ' || line.front() == '\t') {
       if (!ex->headers.empty()) {  // obsolete folded continuation
-        auto b = line.find_first_not_of(kBlanks);
-        ex->headers.back().value += " " + std::string(line.substr(b == std::string_view::npos ? line.size() : b));
+        ex->headers.back().value += " " + std::string(http::trimBlanks(line));
       }
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-      std::string value(line.substr(colon + 1));
-      auto b = value.find_first_not_of(kBlanks);
-      auto e = value.find_last_not_of(kBlanks);
-      ex->headers.push_back({std::string(line.substr(0, colon)),
-                             b == std::string::npos ? std::string() : value.substr(b, e - b + 1)});
+      ex->headers.push_back({std::string(line.substr(0, colon)), std::string(http::trimBlanks(line.substr(colon + 1)))});
     }
     return size * n;
   }
 
   static size_t onWrite(char* data, size_t size, size_t n, void* self) {
     auto* ex = static_cast<Exchange*>(self);
-    if (!ex->started) {  // cannot happen after a header block; be safe
-      ex->started = true;
-      ex->out->start(ex->status ? ex->status : 200, endToEnd(ex->headers));
-    }
+    // A body without an answer that was passed on (a proxy's 407): the
+    // exchange failed.
+    if (!ex->started) return 0;
     if (!ex->out->write(data, size * n)) {
       ex->peerGone = true;
       return 0;  // aborts the transfer
@@ -275,6 +269,8 @@ struct DesktopAPIProxy::Pool {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_NOPROXY, noProxyList().c_str());
+    // A proxy's answer to CONNECT is not the server's answer.
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &Exchange::onRead);
@@ -297,12 +293,15 @@ DesktopAPIProxy::~DesktopAPIProxy() = default;
 
 namespace {
 
+std::string originOf(const URLParts& parts) {
+  std::string origin = parts.scheme + "://" + parts.host;
+  if (!parts.port.empty()) origin += ":" + parts.port;
+  return origin;
+}
+
 // The stored form of `raw` (see normalizeBaseURI) with its parts; empty when refused.
 std::string normalizeBaseURIParts(const std::string& raw, URLParts& parts) {
-  auto b = raw.find_first_not_of(kBlanks);
-  if (b == std::string::npos) return {};
-  auto e = raw.find_last_not_of(kBlanks);
-  std::string s = raw.substr(b, e - b + 1);
+  std::string s(trimSpace(raw));
   while (!s.empty() && s.back() == '/') s.pop_back();
   globalInit();
   if (s.empty() || !parseHTTPURL(s, parts)) return {};
@@ -320,8 +319,7 @@ std::string DesktopAPIProxy::setBaseURI(const std::string& raw) {
   auto base = std::make_shared<Base>();
   base->uri = normalizeBaseURIParts(raw, base->parts);
   if (base->uri.empty()) return kInvalidBaseURI;
-  base->origin = base->parts.scheme + "://" + base->parts.host;
-  if (!base->parts.port.empty()) base->origin += ":" + base->parts.port;
+  base->origin = originOf(base->parts);
   std::unique_lock lock(mu_);
   base_ = std::move(base);
   return {};
@@ -340,15 +338,40 @@ void DesktopAPIProxy::plainText(http::ResponseWriter& out, int status, const std
   if (out.write(body.data(), body.size())) out.finish();
 }
 
-void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) {
-  const std::string& target = request.target;
+namespace {
+
+// The path (dot segments resolved) and query of a request target; false when
+// the path is not under /api/. A fragment is never part of either.
+bool splitForwardTarget(std::string_view target, std::string& path, std::string& query) {
+  target = target.substr(0, target.find('#'));
   auto q = target.find('?');
-  std::string rawPath = target.substr(0, q);
-  std::string query = q == std::string::npos ? std::string() : target.substr(q + 1);
-  if (auto hash = query.find('#'); hash != std::string::npos) query.resize(hash);
-  if (auto hash = rawPath.find('#'); hash != std::string::npos) rawPath.resize(hash);
-  std::string path = rawPath.empty() || rawPath[0] != '/' ? std::string() : removeDotSegments(rawPath);
-  if (path.rfind("/api/", 0) != 0) {
+  std::string_view rawPath = target.substr(0, q);
+  query = q == std::string_view::npos ? std::string() : std::string(target.substr(q + 1));
+  path = rawPath.empty() || rawPath[0] != '/' ? std::string() : removeDotSegments(rawPath);
+  return path.rfind("/api/", 0) == 0;
+}
+
+std::string buildForwardURL(const std::string& origin, const URLParts& parts, const std::string& path,
+                            const std::string& query) {
+  std::string joinedQuery = parts.query;
+  if (!query.empty()) joinedQuery = joinedQuery.empty() ? query : joinedQuery + "&" + query;
+  std::string url = origin + joinPath(parts.path, path);
+  if (!joinedQuery.empty()) url += "?" + joinedQuery;
+  return url;
+}
+
+}  // namespace
+
+std::string forwardingURL(const std::string& baseURI, std::string_view target) {
+  URLParts parts;
+  std::string path, query;
+  if (normalizeBaseURIParts(baseURI, parts).empty() || !splitForwardTarget(target, path, query)) return {};
+  return buildForwardURL(originOf(parts), parts, path, query);
+}
+
+void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) {
+  std::string path, query;
+  if (!splitForwardTarget(request.target, path, query)) {
     plainText(out, 404, "404 page not found");
     return;
   }
@@ -362,13 +385,10 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
     plainText(out, 503, "server base URI is not configured");
     return;
   }
-  const URLParts& parts = base->parts;
-  std::string joinedQuery = parts.query;
-  if (!query.empty()) joinedQuery = joinedQuery.empty() ? query : joinedQuery + "&" + query;
-  std::string url = base->origin + joinPath(parts.path, path);
-  if (!joinedQuery.empty()) url += "?" + joinedQuery;
+  std::string url = buildForwardURL(base->origin, base->parts, path, query);
 
-  // Request body framing: a known length is passed on, an unknown one goes out chunked.
+  // Request body framing: a known length is passed on (also 0), an unknown one
+  // goes out chunked; POST, PUT and PATCH without a body say Content-Length: 0.
   long long contentLength = -1;
   bool chunked = false;
   for (const auto& h : request.headers) {
@@ -378,7 +398,13 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
       chunked = true;
     }
   }
+  if (chunked) contentLength = -1;
+  if (!chunked && contentLength < 0 &&
+      (request.method == "POST" || request.method == "PUT" || request.method == "PATCH")) {
+    contentLength = 0;
+  }
   bool hasBody = chunked || contentLength > 0;
+  bool framed = chunked || contentLength >= 0;
 
   curl_slist* list = nullptr;
   bool hasContentType = false;
@@ -392,7 +418,7 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
   if (!findHeader(request.headers, "Accept")) list = curl_slist_append(list, "Accept:");
   list = curl_slist_append(list, "Expect:");
   if (hasBody && !hasContentType) list = curl_slist_append(list, "Content-Type:");
-  if (hasBody && contentLength < 0) list = curl_slist_append(list, "Transfer-Encoding: chunked");
+  if (chunked) list = curl_slist_append(list, "Transfer-Encoding: chunked");
 
   Exchange ex;
   ex.body = &body;
@@ -415,7 +441,7 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
   if (request.method == "HEAD") {
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-  } else if (hasBody) {
+  } else if (framed) {
     curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, static_cast<char*>(nullptr));

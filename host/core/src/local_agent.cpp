@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "orvane/text.h"
+
 namespace orvane::localagent {
 
 namespace {
@@ -15,14 +17,6 @@ namespace {
 bool isExecutableFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string trim(const std::string& s) {
-  const char* blanks = " \t\n\r\f\v";
-  auto b = s.find_first_not_of(blanks);
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(blanks);
-  return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -53,7 +47,7 @@ bool onSearchPath(const std::string& name) {
 }
 
 void Service::setWorkspace(const std::string& path) {
-  std::string trimmed = trim(path);
+  std::string trimmed(trimSpace(path));
   std::lock_guard lock(mu_);
   workspace_ = std::move(trimmed);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 #include "orvane/http/handler.h"
 
@@ -45,5 +46,11 @@ class DesktopAPIProxy final : public http::Handler {
 // trailing "/" removed. Empty when the text is not an absolute http(s) URL with
 // a host.
 std::string normalizeBaseURI(const std::string& raw);
+
+// The server URL a request target goes to under `baseURI` (stored or raw
+// form): the base's scheme, host and port, its path joined with the target's
+// path (dot segments resolved), the queries joined with "&". Empty when the
+// base is refused or the target's path is not under /api/.
+std::string forwardingURL(const std::string& baseURI, std::string_view target);
 
 }  // namespace orvane
