@@ -94,7 +94,7 @@ TEST(HostHttp, BridgeCallsOnlyFromTheOwnOrigin) {
       {{}, 403},
       {{"Origin: http://evil.example"}, 403},
       {{"Origin: " + p.origin + "/"}, 403},
-      {{"Origin: http://localhost:" + p.origin.substr(p.origin.rfind(':') + 1)}, 403},
+      {{"Origin: http://[::1]:" + p.origin.substr(p.origin.rfind(':') + 1)}, 403},
       {{"Origin: " + p.origin, "Host: evil.example"}, 421},
       {{"Origin: null"}, 403},
   };
@@ -112,6 +112,81 @@ TEST(HostHttp, BridgeCallsOnlyFromTheOwnOrigin) {
   auto start = nlohmann::json::parse(p.call("StartClientUpdate", nlohmann::json::array()).body);
   EXPECT_EQ(start.value("error", ""), "Client 升级只能在桌面客户端窗口中进行");
   EXPECT_EQ(p.stop(), 0) << "the process ran until told to stop";
+}
+
+// The name given to --listen is the origin's name; the address it stands for
+// is the same server. Any other name is refused.
+TEST(HostHttp, ServesTheNameItWasGiven) {
+  HostProcess p("localhost:0");
+  ASSERT_EQ(p.origin.rfind("http://localhost:", 0), 0u) << p.firstLine;
+  std::string port = p.origin.substr(p.origin.rfind(':') + 1);
+  struct Case {
+    std::string host;
+    long status;
+  } cases[] = {
+      {"localhost:" + port, 200},
+      {"LocalHost:" + port, 200},
+      {"127.0.0.1:" + port, 200},
+      {"localhost:1" + port, 421},
+      {"evil.example:" + port, 421},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(test::fetch("GET", p.origin + "/", {"Host: " + c.host}).status, c.status) << c.host;
+  }
+  std::string body = R"({"method":"GetServerBaseURI","args":[]})";
+  EXPECT_EQ(test::fetch("POST", p.origin + "/__orvane/bridge", {"Origin: " + p.origin}, &body).status, 200);
+}
+
+// Forwarding is for the console's own requests: another page's Origin, or a
+// request a browser marks as started by another site, is refused; answers
+// that are forwarded carry a sandbox, so a server document opened under /api/
+// cannot act as the console.
+TEST(HostHttp, ForwardingOnlyForTheConsole) {
+  test::Upstream up;
+  HostProcess p("127.0.0.1:0");
+  ASSERT_FALSE(p.origin.empty()) << p.firstLine;
+  ASSERT_EQ(p.call("SetServerBaseURI", {up.url()}).body, R"({"result":null})");
+  std::string body = "{}";
+  struct Case {
+    const char* what;
+    std::string method;
+    std::vector<std::string> headers;
+    long status;
+  } cases[] = {
+      {"own origin", "POST", {"Origin: " + p.origin, "Sec-Fetch-Site: same-origin"}, 200},
+      {"no origin (a plain client)", "POST", {}, 200},
+      {"typed address", "GET", {"Sec-Fetch-Site: none"}, 200},
+      {"foreign origin", "POST", {"Origin: http://evil.example"}, 403},
+      {"foreign origin, GET", "GET", {"Origin: http://evil.example"}, 403},
+      {"sandboxed frame", "POST", {"Origin: null"}, 403},
+      {"another site's link", "GET", {"Sec-Fetch-Site: cross-site"}, 403},
+      {"another port's form", "POST", {"Sec-Fetch-Site: same-site"}, 403},
+  };
+  int forwarded = 0;
+  for (const auto& c : cases) {
+    auto r = test::fetch(c.method, p.origin + "/api/v1/echo", c.headers, c.method == "POST" ? &body : nullptr);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    if (r.status == 200) {
+      ++forwarded;
+      EXPECT_EQ(r.header("Content-Security-Policy"), "sandbox") << c.what;
+    }
+  }
+  EXPECT_EQ(up.requests.load(), forwarded);
+  // The console's own files are not sandboxed.
+  auto index = test::fetch("GET", p.origin + "/");
+  EXPECT_EQ(index.status, 200);
+  EXPECT_EQ(index.header("Content-Security-Policy"), "<absent>");
+}
+
+TEST(HostHttp, DeeplyNestedBridgeCallIsRefusedAndTheHostRunsOn) {
+  HostProcess p("127.0.0.1:0");
+  ASSERT_FALSE(p.origin.empty()) << p.firstLine;
+  std::string deep = R"({"method":"SetWorkspace","args":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  auto r = test::fetch("POST", p.origin + "/__orvane/bridge", {"Origin: " + p.origin}, &deep);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, R"({"error":"bridge message nests too deeply"})");
+  EXPECT_EQ(p.call("GetServerBaseURI", nlohmann::json::array()).body, R"({"result":""})");
+  EXPECT_EQ(p.stop(), 0);
 }
 
 TEST(HostHttp, ForwardsApiCallsStreamingBothWays) {

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "orvane/bridge_message.h"
+#include "orvane/http/text.h"
 
 namespace orvane::httpshell {
 
@@ -40,16 +41,34 @@ void send(http::ResponseWriter& out, int status, const std::string& type, const 
 
 std::string pathOf(const std::string& target) { return target.substr(0, target.find_first_of("?#")); }
 
+// Passes the answer on with a sandbox policy added: a document the server
+// answers (opened under /api/) runs in an origin of its own, so it cannot call
+// the bridge or the forwarding as the console.
+class SandboxedAnswer final : public http::ResponseWriter {
+ public:
+  explicit SandboxedAnswer(http::ResponseWriter& out) : out_(out) {}
+  void start(int status, const http::Headers& headers) override {
+    http::Headers with = headers;
+    with.push_back({"Content-Security-Policy", "sandbox"});
+    out_.start(status, with);
+  }
+  bool write(const char* data, std::size_t size) override { return out_.write(data, size); }
+  void finish() override { out_.finish(); }
+
+ private:
+  http::ResponseWriter& out_;
+};
+
 }  // namespace
 
-std::string parseListen(const std::string& text, std::string& host, int& port) {
+std::string parseListen(const std::string& text, std::string& host, int& port, std::string* name) {
   auto colon = text.rfind(':');
   if (colon == std::string::npos) return "--listen needs host:port";
   std::string h = text.substr(0, colon);
   std::string p = text.substr(colon + 1);
   if (h == "[::1]" || h == "::1") {
     host = "::1";
-  } else if (h == "127.0.0.1" || h == "localhost") {
+  } else if (h == "127.0.0.1" || http::equalsIgnoreCase(h, "localhost")) {
     host = "127.0.0.1";
   } else {
     return "refusing to listen on " + h + ": only 127.0.0.1, [::1] and localhost are allowed";
@@ -58,6 +77,7 @@ std::string parseListen(const std::string& text, std::string& host, int& port) {
   long n = std::strtol(p.c_str(), &end, 10);
   if (p.empty() || *end != '\0' || n < 0 || n > 65535) return "invalid port " + p;
   port = static_cast<int>(n);
+  if (name) *name = h == "[::1]" || h == "::1" ? "::1" : h;
   return {};
 }
 
@@ -83,12 +103,33 @@ std::string injectBridgeTag(std::string_view html) {
   return out;
 }
 
+void Handler::setAuthorities(std::vector<std::string> authorities) { authorities_ = std::move(authorities); }
+
+bool Handler::isOwnAuthority(std::string_view authority) const {
+  for (const auto& a : authorities_) {
+    if (http::equalsIgnoreCase(a, authority)) return true;
+  }
+  return false;
+}
+
+bool Handler::isOwnOrigin(std::string_view origin) const {
+  static constexpr std::string_view kScheme = "http://";
+  return origin.size() > kScheme.size() && http::equalsIgnoreCase(origin.substr(0, kScheme.size()), kScheme) &&
+         isOwnAuthority(origin.substr(kScheme.size()));
+}
+
 void Handler::serve(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) {
   // Only the listen address is served: a page reached under another name
   // (DNS rebinding) gets nothing.
   const std::string* hostHeader = http::findHeader(request.headers, "Host");
-  if (!hostHeader || *hostHeader != authority_) {
+  if (!hostHeader || !isOwnAuthority(*hostHeader)) {
     send(out, 421, "text/plain; charset=utf-8", "misdirected request\n");
+    return;
+  }
+  // Requests another page sends (with its Origin) are not the console's.
+  const std::string* origin = http::findHeader(request.headers, "Origin");
+  if (origin && !isOwnOrigin(*origin)) {
+    send(out, 403, "text/plain; charset=utf-8", "forbidden\n");
     return;
   }
   std::string path = pathOf(request.target);
@@ -108,8 +149,22 @@ void Handler::serve(const http::Request& request, http::BodySource& body, http::
         return;
       }
     }
+    std::string file;
+    if (assets::targetToPath(request.target, file) && host_.console().find(file)) {
+      host_.consoleHandler().serve(request, body, out);
+      return;
+    }
   }
-  host_.consoleHandler().serve(request, body, out);
+  // Everything else goes to the forwarding, which only the console's own
+  // requests may use: a browser marks requests started by other sites (links,
+  // forms, frames of another origin) as such.
+  const std::string* site = http::findHeader(request.headers, "Sec-Fetch-Site");
+  if (site && !http::equalsIgnoreCase(*site, "same-origin") && !http::equalsIgnoreCase(*site, "none")) {
+    send(out, 403, "text/plain; charset=utf-8", "forbidden\n");
+    return;
+  }
+  SandboxedAnswer sandboxed(out);
+  host_.consoleHandler().serve(request, body, sandboxed);
 }
 
 void Handler::serveBridge(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) {
@@ -119,7 +174,7 @@ void Handler::serveBridge(const http::Request& request, http::BodySource& body, 
   }
   // Only the console page itself may call the host.
   const std::string* origin = http::findHeader(request.headers, "Origin");
-  if (!origin || *origin != "http://" + authority_) {
+  if (!origin || !isOwnOrigin(*origin)) {
     send(out, 403, "text/plain; charset=utf-8", "forbidden\n");
     return;
   }

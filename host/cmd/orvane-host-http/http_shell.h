@@ -2,16 +2,19 @@
 // The console origin over loopback HTTP: the core's handler plus the page
 // bridge (script and call endpoint) and the script tag in index.html.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "orvane/host.h"
 
 namespace orvane::httpshell {
 
-// Splits "--listen" text into a loopback host and port. Only 127.0.0.1, ::1
-// (written [::1]) and localhost are accepted; returns an error text otherwise.
-// `authority` is how the origin is written ("127.0.0.1:8080", "[::1]:8080")
-// once the port is known: call formatAuthority then.
-std::string parseListen(const std::string& text, std::string& host, int& port);
+// Splits "--listen" text into a loopback address to bind and a port. Only
+// 127.0.0.1, ::1 (written [::1]) and localhost are accepted; returns an error
+// text otherwise. `name` (when given) is the host name as written ("localhost",
+// "127.0.0.1", "::1"): the origin the page uses. An authority is how an origin
+// writes it ("localhost:8080", "[::1]:8080"): see formatAuthority.
+std::string parseListen(const std::string& text, std::string& host, int& port, std::string* name = nullptr);
 std::string formatAuthority(const std::string& host, int port);
 
 // index.html with the bridge script tag at the start of <head>.
@@ -20,14 +23,18 @@ std::string injectBridgeTag(std::string_view html);
 class Handler final : public http::Handler {
  public:
   explicit Handler(Host& host) : host_(host) {}
-  // The listen address as the page's origin names it; set before serving.
-  void setAuthority(std::string authority) { authority_ = std::move(authority); }
+  // The names of the listen address as the page's origin writes them (the name
+  // it was given, and the address it is bound to); set before serving. Host and
+  // Origin must name one of them (letter case aside).
+  void setAuthorities(std::vector<std::string> authorities);
   void serve(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) override;
 
  private:
   void serveBridge(const http::Request& request, http::BodySource& body, http::ResponseWriter& out);
+  bool isOwnAuthority(std::string_view authority) const;
+  bool isOwnOrigin(std::string_view origin) const;
   Host& host_;
-  std::string authority_;
+  std::vector<std::string> authorities_;
 };
 
 }  // namespace orvane::httpshell

@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::string host;
+  std::string host, name;
   int port = 0;
-  if (auto err = orvane::httpshell::parseListen(listen, host, port); !err.empty()) {
+  if (auto err = orvane::httpshell::parseListen(listen, host, port, &name); !err.empty()) {
     std::fprintf(stderr, "%s\n", err.c_str());
     return 1;
   }
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", err.c_str());
     return 1;
   }
-  std::string authority = orvane::httpshell::formatAuthority(host, server.port());
-  handler.setAuthority(authority);
+  std::string authority = orvane::httpshell::formatAuthority(name, server.port());
+  handler.setAuthorities({authority, orvane::httpshell::formatAuthority(host, server.port())});
   app.app().setRunContext(&ctx);  // start-up hook: the run is ready
   server.start();
   std::printf("%s\n", nlohmann::json{{"listening", "http://" + authority}}.dump().c_str());
