@@ -145,6 +145,7 @@ TEST(BridgeMessages, ParseAndReply) {
       {R"({"args":[]})", "bridge message needs a method name"},
       {R"({"method":"X","args":"a"})", "bridge message args must be an array"},
       {"not json", "bridge message must be a JSON object"},
+      {R"({"method":"X","args":["[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"]"]})", ""},
   };
   for (const auto& c : cases) {
     BridgeMessage msg;
@@ -153,6 +154,31 @@ TEST(BridgeMessages, ParseAndReply) {
   EXPECT_EQ(encodeBridgeReply(BridgeResult{true, "a\"b", {}}), R"({"result":"a\"b"})");
   EXPECT_EQ(encodeBridgeReply(BridgeResult{true, nullptr, {}}), R"({"result":null})");
   EXPECT_EQ(encodeBridgeReply(BridgeResult{false, nullptr, "bad \xff text"}), "{\"error\":\"bad \xEF\xBF\xBD text\"}");
+}
+
+// Nesting is refused from the text, before a parse or a copy could run out of
+// stack: 200,000 levels fit in 400 KB.
+TEST(BridgeMessages, DeepNestingIsRefusedBeforeParsing) {
+  auto nested = [](std::size_t depth) {
+    return R"({"method":"SetWorkspace","args":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  struct Case {
+    std::size_t argsDepth;
+    const char* error;
+  } cases[] = {
+      {kMaxBridgeNesting - 1, ""},  // the message object is one level
+      {kMaxBridgeNesting, "bridge message nests too deeply"},
+      {200000, "bridge message nests too deeply"},
+  };
+  for (const auto& c : cases) {
+    BridgeMessage msg;
+    EXPECT_EQ(parseBridgeMessage(nested(c.argsDepth), msg), c.error) << c.argsDepth;
+  }
+  // Objects count as well; brackets inside strings do not.
+  std::string objects = R"({"method":"X","args":[)" + std::string(100000, '{');
+  BridgeMessage msg;
+  EXPECT_EQ(parseBridgeMessage(objects, msg), "bridge message nests too deeply");
+  EXPECT_TRUE(bridgeNestingWithin(R"({"a":"{{{{[[[[\"{{{{"})", 1));
 }
 
 }  // namespace

@@ -2,7 +2,31 @@
 
 namespace orvane {
 
+bool bridgeNestingWithin(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
 std::string parseBridgeMessage(std::string_view text, BridgeMessage& out) {
+  if (!bridgeNestingWithin(text)) return "bridge message nests too deeply";
   nlohmann::json msg = nlohmann::json::parse(text, nullptr, false);
   if (msg.is_discarded() || !msg.is_object()) return "bridge message must be a JSON object";
   auto method = msg.find("method");
