@@ -70,11 +70,19 @@ BridgeResult App::startClientUpdate() {
   if (!err.empty()) return fail(err);
   // The update helper waits for this process to end; give the page the
   // answer first, then end the run through the context stored at that time.
-  std::thread([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kQuitDelayMs));
-    ctx().requestQuit();
-  }).detach();
+  std::lock_guard lock(quitMu_);
+  if (!quitThread_.joinable()) {
+    quitThread_ = std::thread([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kQuitDelayMs));
+      ctx().requestQuit();
+    });
+  }
   return ok();
+}
+
+App::~App() {
+  std::lock_guard lock(quitMu_);
+  if (quitThread_.joinable()) quitThread_.join();
 }
 
 }  // namespace orvane

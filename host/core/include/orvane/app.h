@@ -1,7 +1,9 @@
 #pragma once
 // The object whose methods the page calls through the host bridge.
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "orvane/api_proxy.h"
 #include "orvane/bridge_call.h"
@@ -15,6 +17,10 @@ class App final : public BridgeTarget {
  public:
   App(localagent::Service& agent, update::ClientUpdateChecker& clientUpdate, DesktopAPIProxy& proxy)
       : agent_(agent), clientUpdate_(clientUpdate), proxy_(proxy) {}
+  // Waits for a quit that an update start has scheduled.
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   // Start-up hook: stores the shell's run context (which must outlive the
   // run). Safe while other threads call methods.
@@ -33,6 +39,8 @@ class App final : public BridgeTarget {
   BridgeResult startClientUpdate();
 
   std::atomic<RunContext*> ctx_{nullptr};
+  std::mutex quitMu_;
+  std::thread quitThread_;  // the one delayed quit after an update start
   localagent::Service& agent_;
   update::ClientUpdateChecker& clientUpdate_;
   DesktopAPIProxy& proxy_;
