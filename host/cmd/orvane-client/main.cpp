@@ -6,6 +6,7 @@
 #include <string>
 
 #include "orvane/host.h"
+#include "orvane/product_profile.h"
 #include "orvane/shell.h"
 #include "orvane/shell/webkitgtk.h"
 #include "orvane/update/client_update_checker.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (handled) return 0;
+  // What a finished update to this executable left in the temporary folder.
+  orvane::update::removeFinishedClientUpdates(orvane::profile::clientVersion());
 
   // Lives until the process ends: worker threads of the window may still use
   // it while the process winds down.

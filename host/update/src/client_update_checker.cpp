@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "http_fetch.h"
+#include "orvane/fd_write.h"
 #include "orvane/product_profile.h"
 #include "platform.h"
 #include "update_internal.h"
@@ -89,7 +90,7 @@ std::string copyClientUpdateHelper(const std::string& source, const std::string&
       ok = n == 0;
       break;
     }
-    if (!platform::writeAll(out, buf.get(), static_cast<size_t>(n))) {
+    if (!writeAllTo(out, buf.get(), static_cast<size_t>(n))) {
       ok = false;
       break;
     }
@@ -102,7 +103,7 @@ std::string copyClientUpdateHelper(const std::string& source, const std::string&
 std::string writeNewFile(const std::string& path, const std::string& content, mode_t mode) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return platform::pathError("open", path, errno);
-  bool ok = platform::writeAll(fd, content.data(), content.size());
+  bool ok = writeAllTo(fd, content.data(), content.size());
   int err = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -147,7 +148,7 @@ std::string downloadClientArtifact(RunContext& ctx, const std::string& url, cons
       return false;
     }
     written += size;
-    if (!platform::writeAll(fd, data, size) || EVP_DigestUpdate(md.get(), data, size) != 1) {
+    if (!writeAllTo(fd, data, size) || EVP_DigestUpdate(md.get(), data, size) != 1) {
       writeFailed = true;
       return false;
     }
@@ -180,6 +181,14 @@ std::string downloadClientArtifact(RunContext& ctx, const std::string& url, cons
 void setExecutablePathForTesting(std::string path) {
   std::lock_guard lock(gExePathMutex);
   gExePathOverride = std::move(path);
+}
+
+bool runningExecutablePath(std::string& out, std::string& error) {
+  {
+    std::lock_guard lock(gExePathMutex);
+    out = gExePathOverride;
+  }
+  return !out.empty() || platform::currentExecutablePath(out, error);
 }
 
 ClientUpdateChecker::ClientUpdateChecker(std::string catalogURL)
@@ -247,12 +256,7 @@ std::string ClientUpdateChecker::start(RunContext& ctx) {
     return err;
 
   std::string exePath;
-  {
-    std::lock_guard lock(gExePathMutex);
-    exePath = gExePathOverride;
-  }
-  if (exePath.empty() && !platform::currentExecutablePath(exePath, error))
-    return withCause("读取 Client 程序路径失败", error);
+  if (!runningExecutablePath(exePath, error)) return withCause("读取 Client 程序路径失败", error);
 
   const std::string helperPath = tempDir + "/" + std::string(platform::helperExecutableName());
   if (auto err = copyClientUpdateHelper(exePath, helperPath); !err.empty()) return err;

@@ -3,6 +3,7 @@
 // the build target (operating system and processor names, executable file
 // names) and every process/file facility the update needs lives behind this
 // header, implemented once per platform (platform_posix.cpp for Linux).
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -44,10 +45,11 @@ bool makeUniqueDirectory(const std::string& parent, std::string_view prefix, std
 // the start error.
 std::string launchDetached(const std::vector<std::string>& argv);
 
+// Waits until the process `pid` has ended (or there is none), at most
+// `limit`. True when it has ended; false when it still runs.
+bool waitForProcessExit(long long pid, std::chrono::milliseconds limit);
+
 // The folder part of a path ("." when there is none).
 std::string parentDirectory(const std::string& path);
-
-// Writes the whole buffer, retrying after interruptions; false on a write error (errno set).
-bool writeAll(int fd, const char* data, std::size_t size);
 
 }  // namespace orvane::update::platform

@@ -5,9 +5,11 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +155,33 @@ std::string launchDetached(const std::vector<std::string>& args) {
   return {};
 }
 
+bool waitForProcessExit(long long pid, std::chrono::milliseconds limit) {
+  if (pid <= 0 || pid > INT_MAX) return true;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // A process descriptor becomes readable when the process ends, whoever its
+  // parent is; kernels without it are asked every 50 ms instead.
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+  if (pidfd < 0 && errno == ESRCH) return true;
+  while (true) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      int rc = poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+      if (rc < 0 && errno == EINTR) continue;
+      if (rc != 0) {
+        close(pidfd);
+        return true;
+      }
+    } else {
+      if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+      if (left.count() > 0) usleep(50 * 1000);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  if (pidfd >= 0) close(pidfd);
+  return false;
+}
+
 std::string parentDirectory(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -160,19 +189,6 @@ std::string parentDirectory(const std::string& path) {
   while (end > 0 && path[end - 1] == '/') --end;
   if (end == 0) return "/";
   return path.substr(0, end);
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace orvane::update::platform

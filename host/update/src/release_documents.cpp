@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "orvane/text.h"
 #include "platform.h"
 #include "update_internal.h"
 
@@ -63,33 +64,7 @@ std::string readArray(const json& obj, const char* key, std::vector<T>& out, F e
   return {};
 }
 
-// Length of the white-space character (ASCII or Unicode, UTF-8 encoded) at
-// the start of `s`, or 0.
-size_t leadingSpace(std::string_view s) {
-  if (s.empty()) return 0;
-  unsigned char c = static_cast<unsigned char>(s[0]);
-  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
-  static constexpr std::string_view wide[] = {
-      "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
-      "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
-  for (auto w : wide)
-    if (s.substr(0, w.size()) == w) return w.size();
-  return 0;
-}
-
-size_t trailingSpace(std::string_view s) {
-  for (size_t n = 1; n <= 3 && n <= s.size(); ++n)
-    if (leadingSpace(s.substr(s.size() - n)) == n) return n;
-  return 0;
-}
-
 }  // namespace
-
-std::string trimSpace(std::string_view s) {
-  while (size_t n = leadingSpace(s)) s.remove_prefix(n);
-  while (size_t n = trailingSpace(s)) s.remove_suffix(n);
-  return std::string(s);
-}
 
 std::string decodeReleaseCatalog(std::string_view body, ReleaseCatalog& out) {
   json doc;
@@ -159,7 +134,7 @@ std::string findClientComponentVersion(const ReleaseCatalog& catalog, std::strin
   if (catalog.schema != kCatalogSchema) return "Client 发布目录协议不匹配: " + catalog.schema;
   for (const auto& c : catalog.components) {
     if (c.id != kClientComponentID) continue;
-    std::string trimmed = trimSpace(c.version);
+    std::string trimmed(trimSpace(c.version));
     if (c.kind != "desktop" || trimmed.empty()) return "Client 发布目录组件字段非法";
     version = std::move(trimmed);
     return {};
@@ -192,8 +167,8 @@ std::string selectClientReleaseArtifactFor(ReleaseManifest& manifest, std::strin
                                            ReleaseArtifact& out) {
   for (auto& a : manifest.artifacts) {
     if (a.os != os || a.arch != arch) continue;
-    a.filename = trimSpace(a.filename);
-    a.sha256 = trimSpace(a.sha256);
+    a.filename = std::string(trimSpace(a.filename));
+    a.sha256 = std::string(trimSpace(a.sha256));
     for (char& c : a.sha256)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (!isPlainFileName(a.filename) || a.sha256.size() != 64) return "Client 发布制品字段非法";

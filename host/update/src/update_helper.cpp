@@ -127,6 +127,11 @@ std::string applyClientUpdate(const ClientUpdatePlan& plan) {
   std::error_code ec;
   std::filesystem::remove_all(backup, ec);
 
+  // Renaming a running executable works here, so the old client is waited
+  // for: it must not share the web data folder with the new one.
+  if (!platform::waitForProcessExit(plan.parent_pid, helperTimings().retryWindow))
+    return withCause("备份当前 Client 失败",
+                     "the client (process " + std::to_string(plan.parent_pid) + ") is still running");
   if (auto err = renameClientUpdatePathWithRetry(target, backup); !err.empty())
     return withCause("备份当前 Client 失败", err);
   if (renamePath(replacement.c_str(), target.c_str()) != 0) {

@@ -71,7 +71,6 @@ std::string selectClientReleaseArtifactFor(ReleaseManifest& manifest, std::strin
 // -1, 0 or 1 (a older, equal, newer than b) in `result`; or the error text.
 std::string compareClientVersions(std::string_view a, std::string_view b, int& result);
 
-std::string trimSpace(std::string_view s);
 
 // ---- Archive -----------------------------------------------------------------
 
@@ -110,5 +109,7 @@ int renamePath(const char* from, const char* to);
 // Makes the update start treat `path` as the running executable; empty restores
 // the real one.
 void setExecutablePathForTesting(std::string path);
+// The running executable's path (or the one set for testing).
+bool runningExecutablePath(std::string& out, std::string& error);
 
 }  // namespace orvane::update

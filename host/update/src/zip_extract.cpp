@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "orvane/fd_write.h"
 #include "platform.h"
 #include "update_internal.h"
 
@@ -148,6 +149,8 @@ std::string extractClientUpdateZip(const std::string& archivePath, const std::st
     if (!entry) return std::string("zip ") + rawName + ": " + zip_strerror(za.get());
     int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode.perm);
     if (fd < 0) return platform::pathError("open", target, errno);
+    // An entry may unpack to more than its header declares: nothing beyond the
+    // declared size is written, so the total limit above bounds the disk used.
     bool ok = true;
     std::uint64_t copied = 0;
     for (;;) {
@@ -158,7 +161,7 @@ std::string extractClientUpdateZip(const std::string& archivePath, const std::st
       }
       if (n == 0) break;
       copied += static_cast<std::uint64_t>(n);
-      if (copied > kArchiveLimit || !platform::writeAll(fd, buf.get(), static_cast<size_t>(n))) {
+      if (copied > st.size || !writeAllTo(fd, buf.get(), static_cast<size_t>(n))) {
         ok = false;
         break;
       }

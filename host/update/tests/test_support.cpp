@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,13 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
                                      static_cast<zip_uint32_t>(e.mode) << 16);
   }
   if (zip_close(za) != 0) throw std::runtime_error(std::string("zip_close failed: ") + zip_strerror(za));
+}
+
+long long endedProcessId() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
 }
 
 std::string markerScript(const std::string& word) {

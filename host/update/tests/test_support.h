@@ -44,6 +44,9 @@ struct ZipEntry {
 };
 void writeZip(const std::string& path, const std::vector<ZipEntry>& entries);
 
+// The id of a process that has ended (a child started and reaped here).
+long long endedProcessId();
+
 // A shell script that appends `word` to the file named by $ORVANE_TEST_MARKER.
 std::string markerScript(const std::string& word);
 

@@ -98,6 +98,32 @@ TEST(ExtractClientUpdateZip, DeclaredSizesOverTheLimitStopBeforeTheEntryIsWritte
   EXPECT_FALSE(testing::exists(dir / "s/second"));
 }
 
+// The sizes an entry declares are what the limit counts, so an entry that
+// unpacks to more than it declares is cut off there and fails.
+TEST(ExtractClientUpdateZip, EntryLargerThanDeclaredStopsAtTheDeclaredSize) {
+  testing::TempDir dir;
+  const std::string content(8 << 20, 'x');
+  testing::writeZip(dir / "a.zip", {{"orvane-client", content}});
+  // Stored entry: declare 1 byte unpacked in the local header (offset 22) and
+  // the central directory (offset 24); the data stays 8 MiB long.
+  std::string bytes = testing::readFile(dir / "a.zip");
+  size_t local = bytes.find("PK\x03\x04");
+  size_t central = bytes.find("PK\x01\x02");
+  ASSERT_NE(local, std::string::npos);
+  ASSERT_NE(central, std::string::npos);
+  for (size_t at : {local + 22, central + 24}) {
+    bytes[at] = 1;
+    bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = 0;
+  }
+  std::ofstream(dir / "a.zip", std::ios::binary | std::ios::trunc) << bytes;
+
+  ASSERT_EQ(mkdir((dir / "s").c_str(), 0700), 0);
+  EXPECT_EQ(extractClientUpdateZip(dir / "a.zip", dir / "s"), "解压 Client 升级包失败");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "s/orvane-client").c_str(), &st), 0);
+  EXPECT_LE(st.st_size, 1);
+}
+
 TEST(ExtractClientUpdateZip, NotAnArchive) {
   testing::TempDir dir;
   testing::writeFile(dir / "a.zip", "not a zip");

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "orvane/update/client_update_checker.h"
 #include "test_support.h"
@@ -38,8 +43,8 @@ class HelperRun : public ::testing::Test {
     testing::writeFile(path, json, 0600);
     return path;
   }
-  std::string validPlan() {
-    ClientUpdatePlan plan{archivePath(), 1234, installed(), work.path(), "0.0.3"};
+  std::string validPlan(long long parentPid = testing::endedProcessId()) {
+    ClientUpdatePlan plan{archivePath(), parentPid, installed(), work.path(), "0.0.3"};
     std::string json;
     encodeClientUpdatePlan(plan, json);
     return writePlan(json);
@@ -196,6 +201,56 @@ TEST_F(HelperRun, FailedMoveIntoPlacePutsTheOldExecutableBack) {
   });
   std::string err = run(validPlan());
   EXPECT_EQ(err.rfind("安装新 Client 失败: rename ", 0), 0u) << err;
+  EXPECT_TRUE(testing::waitForFileContaining(marker(), "old"));
+  expectInstalled(testing::markerScript("old"));
+}
+
+// A child process standing in for the old client: it ends after `life`.
+pid_t startStandIn(std::chrono::milliseconds life) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    usleep(static_cast<useconds_t>(life.count() * 1000));
+    _exit(0);
+  }
+  return pid;
+}
+
+// True when `pid` (a child) has ended, without reaping it.
+bool hasEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Renaming a running executable never blocks here, so the helper waits for the
+// old client itself before it moves the executable (both would otherwise use
+// the web data folder at once).
+TEST_F(HelperRun, WaitsForTheOldClientToEndBeforeTheSwap) {
+  setHelperTimingsForTesting({0ms, 10ms, 5000ms});
+  pid_t oldClient = startStandIn(600ms);
+  const std::string target = installed();
+  std::atomic<int> movedWhileRunning{0};
+  setRenameForTesting([&](const char* from, const char* to) {
+    if (target == from && !hasEnded(oldClient)) movedWhileRunning++;
+    return ::rename(from, to);
+  });
+  EXPECT_EQ(run(validPlan(oldClient)), "");
+  EXPECT_EQ(movedWhileRunning.load(), 0);
+  EXPECT_TRUE(hasEnded(oldClient));
+  waitpid(oldClient, nullptr, 0);
+  ASSERT_TRUE(testing::waitForFileContaining(marker(), "new"));
+  expectInstalled(testing::markerScript("new"));
+}
+
+TEST_F(HelperRun, OldClientStillRunningAfterTheWindowChangesNothing) {
+  pid_t oldClient = startStandIn(10000ms);
+  auto begin = std::chrono::steady_clock::now();
+  std::string err = run(validPlan(oldClient));
+  auto took = std::chrono::steady_clock::now() - begin;
+  kill(oldClient, SIGKILL);
+  waitpid(oldClient, nullptr, 0);
+  EXPECT_EQ(err, "备份当前 Client 失败: the client (process " + std::to_string(oldClient) + ") is still running");
+  EXPECT_GE(took, 300ms);
+  EXPECT_LT(took, 5000ms);
   EXPECT_TRUE(testing::waitForFileContaining(marker(), "old"));
   expectInstalled(testing::markerScript("old"));
 }

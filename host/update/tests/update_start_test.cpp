@@ -1,7 +1,10 @@
 // The update start: download, verification, hand-off to the helper copy; and
 // the whole swap done by the launched helper.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -95,7 +98,15 @@ TEST_F(ClientUpdateStart, HandsOffToTheHelperWhichSwapsTheExecutable) {
   for (char& ch : upper) ch = static_cast<char>(toupper(ch));
   publish("0.0.3", upper, "orvane-client-0.0.3-linux-amd64.zip");
 
-  ASSERT_EQ(start(), "");
+  // Started by a client process that ends right after, as a real client
+  // quits: the helper waits for it to end before it swaps the executables.
+  pid_t client = -1;
+  std::string catalog = server.url("/r/versions.json"), base = server.url("/r"), target = installed();
+  const char* argv[] = {UPDATE_TEST_CLIENT, "--start-update", catalog.c_str(), base.c_str(), target.c_str(), nullptr};
+  ASSERT_EQ(posix_spawn(&client, UPDATE_TEST_CLIENT, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(client, &status, 0), client);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // The catalogue once, the manifest twice (check, then start).
   EXPECT_EQ(server.requests("/r/versions.json"), 1);
   EXPECT_EQ(server.requests("/r/orvane-client/0.0.3/release.json"), 2);
@@ -114,7 +125,7 @@ TEST_F(ClientUpdateStart, HandsOffToTheHelperWhichSwapsTheExecutable) {
   EXPECT_EQ(testing::readFile(temp + "/orvane-client-0.0.3-linux-amd64.zip"), archive);
   nlohmann::ordered_json expected;
   expected["artifact_path"] = temp + "/orvane-client-0.0.3-linux-amd64.zip";
-  expected["parent_pid"] = static_cast<long long>(getpid());
+  expected["parent_pid"] = static_cast<long long>(client);
   expected["target_path"] = installed();
   expected["temp_dir"] = temp;
   expected["version"] = "0.0.3";
@@ -127,6 +138,39 @@ TEST_F(ClientUpdateStart, HandsOffToTheHelperWhichSwapsTheExecutable) {
       << "no backup or staging left";
   EXPECT_EQ(testing::listDir(install.path()), std::vector<std::string>{"orvane-client"});
   EXPECT_EQ(testing::readFile(work / "marker"), "new\n");
+}
+
+// The helper runs from the update's temporary folder and cannot remove it; the
+// client it installed does, at its start, and touches nothing else.
+TEST_F(ClientUpdateStart, NewClientRemovesWhatItsFinishedUpdateLeft) {
+  auto makeFolder = [&](const std::string& name, const std::string& target, const std::string& version) {
+    const std::string folder = tmp / name;
+    EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
+    testing::writeFile(folder + "/orvane-client-updater", "x", 0700);
+    if (!version.empty()) {
+      ClientUpdatePlan plan{folder + "/a.zip", 42, target, folder, version};
+      std::string json;
+      encodeClientUpdatePlan(plan, json);
+      testing::writeFile(folder + "/plan.json", json, 0600);
+    }
+    return folder;
+  };
+  struct Case {
+    const char* what;
+    std::string folder;
+    bool removed;
+  } cases[] = {
+      {"finished update to this executable and version",
+       makeFolder("orvane-client-update-done01", installed(), "0.0.3"), true},
+      {"update to another version (still running, or rolled back)",
+       makeFolder("orvane-client-update-next01", installed(), "0.0.4"), false},
+      {"update of another installation", makeFolder("orvane-client-update-else01", "/opt/other/orvane-client", "0.0.3"),
+       false},
+      {"no plan", makeFolder("orvane-client-update-bare01", installed(), ""), false},
+      {"not an update folder", makeFolder("orvane-client-other", installed(), "0.0.3"), false},
+  };
+  EXPECT_EQ(removeFinishedClientUpdates("0.0.3"), 1);
+  for (const auto& c : cases) EXPECT_EQ(!testing::exists(c.folder), c.removed) << c.what;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Release catalogue check and update start. Errors are returned as text that
 // goes to the page unchanged.
 #include <string>
+#include <string_view>
 
 #include "orvane/run_context.h"
 
@@ -47,5 +48,12 @@ class ClientUpdateChecker {
 // is not empty, else status 0). For any other argument list `handled` is false
 // and the text is empty.
 std::string runHelperEntry(int argc, const char* const* argv, bool& handled);
+
+// Called by a normal run of the client: removes the temporary folders of
+// updates that installed this very executable at this version (archive,
+// helper copy and plan; the helper leaves them, since it runs from there).
+// Folders of other executables, of other versions and anything not made by an
+// update start are left alone. Returns how many folders were removed.
+int removeFinishedClientUpdates(std::string_view currentVersion);
 
 }  // namespace orvane::update
