@@ -17,6 +17,20 @@ __asm__(
     "2: .balign 4\n"
     ".popsection\n");
 
+// The product name the same way (section ".note.orvane.product", owner
+// "Orvane", type 2): the executable's version record is the two notes.
+__asm__(
+    ".pushsection .note.orvane.product,\"a\",@note\n"
+    ".balign 4\n"
+    ".long 7\n"
+    ".long 2f - 1f\n"
+    ".long 2\n"          // type: product name
+    ".asciz \"Orvane\"\n"
+    ".balign 4\n"
+    "1: .asciz \"" ORVANE_PRODUCT_NAME_VALUE "\"\n"
+    "2: .balign 4\n"
+    ".popsection\n");
+
 namespace orvane::profile {
 
 std::string_view productID() { return ORVANE_PRODUCT_ID_VALUE; }
@@ -32,6 +46,8 @@ std::string PublicURL(std::string_view path) {
   out += path;
   return out;
 }
+
+std::string_view productName() { return ORVANE_PRODUCT_NAME_VALUE; }
 
 std::string_view windowTitle() {
   return productID() == "lumeta" ? "Brisel" : "Orvane Client";

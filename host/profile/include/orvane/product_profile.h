@@ -16,6 +16,10 @@ std::string PublicURL(std::string_view path);
 // "Brisel" for the lumeta edition (exact match), else "Orvane Client".
 std::string_view windowTitle();
 
+// The edition's product name as the executable records it next to its
+// version (ELF notes owned by "Orvane": type 1 the version, type 2 this name).
+std::string_view productName();
+
 // Name of the folders this product keeps its data in (local storage etc.);
 // independent of the executable's file name.
 std::string_view dataFolderName();
