@@ -53,7 +53,7 @@ describe("entry redirect", () => {
     await waitFor(() => expect(router.state.location.pathname).toBe(lands), { timeout: 5000 });
   });
 
-  it("a stored address the host refuses ends in the root error view with the host's text", async () => {
+  it("a stored address the host refuses leads to the login page with the host's text", async () => {
     localStorage.setItem("orvane.desktop.server_base_uri", "https://bad.example");
     window.orvaneHost = {
       App: {
@@ -61,9 +61,10 @@ describe("entry redirect", () => {
         SetServerBaseURI: async () => Promise.reject(new Error("server base URI must be an http or https URL")),
       },
     };
-    start("/");
-    expect(await screen.findByText("server base URI must be an http or https URL")).toBeTruthy();
-    expect(screen.getByText("页面加载失败")).toBeTruthy();
+    const router = start("/");
+    expect(await screen.findByText("server base URI must be an http or https URL", {}, { timeout: 5000 })).toBeTruthy();
+    expect(router.state.location.pathname).toBe("/login");
+    expect(screen.queryByText("页面加载失败")).toBeNull();
   });
 });
 

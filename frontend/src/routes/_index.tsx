@@ -8,7 +8,13 @@ export async function clientLoader() {
   // A single sign-on comes back here (the one document the host serves); the login page finishes it.
   const signOnCompletion = singleSignOnCompletionPath(window.location.search, window.location.hash);
   if (signOnCompletion) return redirect(signOnCompletion);
-  const baseURI = await readServerBaseURI();
+  let baseURI = "";
+  try {
+    baseURI = await readServerBaseURI();
+  } catch {
+    // The host refused the stored address: the login page shows why and takes another one.
+    return redirect("/login");
+  }
   return redirect(baseURI !== "" && authService.hasSession() ? "/app" : "/login");
 }
 
