@@ -129,6 +129,44 @@ describe("getAccessToken", () => {
     expect(auth.hasSession()).toBe(false);
     expect(events.map((event) => event.type)).toEqual(expired ? ["expired"] : []);
   });
+
+  it("a renewal refused inside a successful HTTP reply ends the sign-in", async () => {
+    storeTokens({ expiresAt: NOW + 10, refreshToken: "bad" });
+    server.reply("POST /api/v1/auth/token", { status: 200, body: { code: 4001, message: "refresh token revoked" } });
+    await expect(auth.getAccessToken()).rejects.toThrow("refresh token revoked");
+    expect(auth.hasSession()).toBe(false);
+    expect(events.map((event) => event.type)).toEqual(["expired"]);
+  });
+
+  it.each([
+    { name: "a server error", reply: { status: 503, body: { code: 5003, message: "upstream down" } }, message: "upstream down" },
+    { name: "a 500 without a body", reply: { status: 500, body: "" }, message: "Service is temporarily unavailable" },
+    { name: "an unreadable 200", reply: { status: 200, body: "<html>" }, message: "Unexpected server response" },
+  ])("$name while renewing fails the call and keeps the sign-in", async ({ reply, message }) => {
+    storeTokens({ accessToken: "still-mine", expiresAt: NOW + 10, refreshToken: "r1" });
+    server.reply("POST /api/v1/auth/token", reply);
+    await expect(auth.getAccessToken()).rejects.toThrow(message);
+    expect(auth.hasSession()).toBe(true);
+    expect(storedTokens()?.refreshToken).toBe("r1");
+    expect(events).toEqual([]);
+  });
+
+  it("a network failure while renewing fails the call and keeps the sign-in; the next call renews", async () => {
+    storeTokens({ expiresAt: NOW + 10, refreshToken: "r1" });
+    let offline = true;
+    const flaky = createAuthService({
+      transport: createApiTransport((input, init) => (offline ? Promise.reject(new TypeError("Failed to fetch")) : server.fetch(input, init))),
+      now: () => NOW,
+    });
+    const seen: AuthEvent[] = [];
+    flaky.subscribe((event) => seen.push(event));
+    await expect(flaky.getAccessToken()).rejects.toThrow("Failed to fetch");
+    expect(flaky.hasSession()).toBe(true);
+    offline = false;
+    server.reply("POST /api/v1/auth/token", tokenReply({ access_token: "renewed", expires_in: 3600 }));
+    expect(await flaky.getAccessToken()).toBe("renewed");
+    expect(seen).toEqual([]);
+  });
 });
 
 describe("sign-in", () => {

@@ -2,7 +2,7 @@
 // storage, a valid access token for every caller, and the auth events.
 import { z } from "zod";
 import { t } from "../i18n/instance";
-import { envelopeMessage, readJSONBody, unwrapEnvelope } from "../api/envelope";
+import { envelopeMessage, isResponseEnvelope, readJSONBody, unwrapEnvelope } from "../api/envelope";
 import { apiTransport, type ApiTransport } from "../api/transport";
 import { createRandomID } from "../lib/random-id";
 import { integer, list, parseRecord, text } from "../validation/record";
@@ -81,6 +81,9 @@ export interface AuthServiceOptions {
   /** Current time in whole seconds. */
   now?: () => number;
 }
+
+/** The server refused to renew the sign-in. */
+class RenewalRefused extends Error {}
 
 export function createAuthService(options: AuthServiceOptions = {}) {
   const transport = options.transport ?? apiTransport;
@@ -161,7 +164,10 @@ export function createAuthService(options: AuthServiceOptions = {}) {
   // Public replies of this service fail with plain errors, never with a
   // server error kind, so a 401 here ends nothing.
   async function readPublicReply(response: Response): Promise<unknown> {
-    const body = await readJSONBody(response);
+    return publicReplyData(response, await readJSONBody(response));
+  }
+
+  function publicReplyData(response: Response, body: unknown): unknown {
     if (!response.ok) {
       const fallback =
         response.status >= 500 ? t("auth.serverUnavailable") : t("auth.requestFailed", { status: response.status });
@@ -208,11 +214,24 @@ export function createAuthService(options: AuthServiceOptions = {}) {
     if (refreshPromise) return refreshPromise;
     const startedIn = sessionVersion;
     const renewal: Promise<TokenRecord> = (async () => {
-      const tokens = await postToken(
-        "/auth/token",
-        { grant_type: "refresh_token", refresh_token: refreshToken, client_id: CLIENT_ID },
-        refreshToken,
-      );
+      // A failed connection rejects here and leaves the sign-in in place.
+      const response = await transport.request("/auth/token", {
+        method: "POST",
+        headers: JSON_HEADERS,
+        body: JSON.stringify({ grant_type: "refresh_token", refresh_token: refreshToken, client_id: CLIENT_ID }),
+      });
+      const body = await readJSONBody(response);
+      let tokens: TokenRecord;
+      try {
+        tokens = tokensFromReply(publicReplyData(response, body), refreshToken);
+      } catch (error) {
+        // Only the server's answer "no" ends the sign-in: a 4xx, or a failure inside a 2xx
+        // envelope. A 5xx or an unreadable reply fails this call and keeps the sign-in.
+        const envelopeFailed = response.ok && isResponseEnvelope(body) && (body.success === false || body.code !== 1);
+        const refused = (response.status >= 400 && response.status < 500) || envelopeFailed;
+        if (!refused) throw error;
+        throw new RenewalRefused(error instanceof Error && error.message ? error.message : t("auth.sessionExpired"));
+      }
       if (sessionVersion !== startedIn) throw new Error(t("auth.sessionExpired"));
       persistTokens(tokens);
       return tokens;
@@ -245,9 +264,9 @@ export function createAuthService(options: AuthServiceOptions = {}) {
     try {
       return (await refresh(tokens.refreshToken)).accessToken;
     } catch (error) {
-      // A renewal outrun by a sign-out, expiry or new sign-in must not end
-      // whatever session holds the storage now.
-      if (sessionVersion === askedIn) expire();
+      // Only a refused renewal ends the sign-in, and a renewal outrun by a
+      // sign-out, expiry or new sign-in must not end whatever session holds the storage now.
+      if (error instanceof RenewalRefused && sessionVersion === askedIn) expire();
       if (error instanceof Error && error.message) throw error;
       throw new Error(t("auth.sessionExpired"));
     }
