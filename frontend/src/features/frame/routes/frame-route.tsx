@@ -7,8 +7,10 @@ import { FrameErrorView } from "../frame-error-view";
 export async function clientLoader() {
   try {
     await authService.getAccessToken();
-  } catch {
-    return redirect("/login");
+  } catch (error) {
+    if (!authService.hasSession()) return redirect("/login");
+    // Still signed in (the renewal could not reach the server): the frame's error view offers a retry.
+    throw error;
   }
   return null;
 }
