@@ -123,6 +123,37 @@ describe("ConsoleLocaleProvider", () => {
     expect(localStorage.getItem(CONSOLE_LOCALE_STORAGE_KEY)).toBe("en-US");
   });
 
+  it.each([
+    { name: "no language was ever chosen here", choose: false, saved: false, shows: "en-US" },
+    { name: "the language was chosen on the login page", choose: true, saved: true, shows: "en-US" },
+  ])("at sign-in when $name: the server's language is written only for a choice", async ({ choose, saved, shows }) => {
+    const { deps, emit } = fakeDeps(false, choose ? "zh" : "en");
+    await render(deps);
+    if (choose) {
+      await act(async () => shown()?.click());
+      await settle();
+    }
+    await act(async () => emit("signed-in"));
+    await settle();
+    if (saved) expect(deps.savePreference).toHaveBeenCalledWith({ ...preference("zh"), response_language_mode: "en" });
+    else expect(deps.savePreference).not.toHaveBeenCalled();
+    expect(shown()?.dataset.locale).toBe(shows);
+  });
+
+  it("what a sign-out left in the store is not written to the server at the next sign-in", async () => {
+    const { deps, emit } = fakeDeps(false, "en");
+    await render(deps);
+    await act(async () => emit("signed-in"));
+    await settle();
+    await act(async () => emit("signed-out"));
+    expect(localStorage.getItem(CONSOLE_LOCALE_STORAGE_KEY)).toBe("en-US");
+    (deps.readPreference as ReturnType<typeof vi.fn>).mockResolvedValue(preference("zh"));
+    await act(async () => emit("signed-in"));
+    await settle();
+    expect(deps.savePreference).not.toHaveBeenCalled();
+    expect(shown()?.dataset.locale).toBe("zh-CN");
+  });
+
   it("follows the server's language at start while signed in", async () => {
     localStorage.setItem(CONSOLE_LOCALE_STORAGE_KEY, "zh-CN");
     const { deps } = fakeDeps(true, "en");

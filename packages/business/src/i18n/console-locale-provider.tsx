@@ -86,14 +86,22 @@ export function ConsoleLocaleProvider<P extends ReplyLanguagePreference = ReplyL
   deps?: ConsoleLocaleDeps<P>;
 }) {
   const [initial] = useState(() => {
-    const locale = normaliseConsoleLocale(readStoredConsoleLocale());
-    return { locale, instance: ensureI18nInstance(locale) };
+    const stored = readStoredConsoleLocale();
+    const locale = normaliseConsoleLocale(stored);
+    return { locale, chosen: stored !== "", instance: ensureI18nInstance(locale) };
   });
+  // The locale asked for, and the one on screen: a locale is shown only once its
+  // dictionaries are in, and until then the page stays (in the previous language).
   const [locale, setLocaleState] = useState<ConsoleLocale>(initial.locale);
-  const [ready, setReady] = useState(() => hasDictionary(initial.locale));
+  const [shownLocale, setShownLocale] = useState<ConsoleLocale | null>(() =>
+    hasDictionary(initial.locale) ? initial.locale : null,
+  );
   const [settled, setSettled] = useState(() => !deps.auth.hasSession());
 
   const currentLocale = useRef(initial.locale);
+  // Whether the language in use was chosen on this machine (not only the default,
+  // nor what a sign-out left behind): only such a choice is written to the server at sign-in.
+  const localChoice = useRef(initial.chosen);
   // Only the newest dictionary load may mark ready; only the newest server
   // synchronisation may apply its result.
   const loadSequence = useRef(0);
@@ -104,9 +112,8 @@ export function ConsoleLocaleProvider<P extends ReplyLanguagePreference = ReplyL
   const applyLocale = useCallback((value: unknown) => {
     const next = normaliseConsoleLocale(value);
     currentLocale.current = next;
-    setDocumentLang(next);
-    setReady(hasDictionary(next));
     setLocaleState(next);
+    if (hasDictionary(next)) setShownLocale(next);
   }, []);
 
   const synchronise = useCallback(
@@ -146,8 +153,7 @@ export function ConsoleLocaleProvider<P extends ReplyLanguagePreference = ReplyL
     changeConsoleLanguage(locale).then(
       () => {
         if (sequence !== loadSequence.current) return;
-        setDocumentLang(locale);
-        setReady(true);
+        setShownLocale(locale);
       },
       () => {
         // A dictionary that cannot be loaded leaves the console not ready.
@@ -162,7 +168,9 @@ export function ConsoleLocaleProvider<P extends ReplyLanguagePreference = ReplyL
       syncSequence.current += 1;
       if (event.type === "signed-in") {
         setSettled(false);
-        void synchronise(currentLocale.current);
+        const chosen = localChoice.current;
+        localChoice.current = false;
+        void synchronise(chosen ? currentLocale.current : undefined);
         return;
       }
       storeConsoleLocale(currentLocale.current, true);
@@ -170,7 +178,10 @@ export function ConsoleLocaleProvider<P extends ReplyLanguagePreference = ReplyL
       setSettled(true);
     });
     const applyStored = () => {
-      if (!depsRef.current.auth.hasSession()) applyLocale(readStoredConsoleLocale());
+      if (depsRef.current.auth.hasSession()) return;
+      const stored = readStoredConsoleLocale();
+      if (stored) localChoice.current = true;
+      applyLocale(stored);
     };
     const onStorage = (event: StorageEvent) => {
       if (event.key === null || event.key === CONSOLE_LOCALE_STORAGE_KEY) applyStored();
@@ -190,20 +201,27 @@ export function ConsoleLocaleProvider<P extends ReplyLanguagePreference = ReplyL
       const next = normaliseConsoleLocale(value);
       applyLocale(next);
       if (depsRef.current.auth.hasSession()) void synchronise(next);
-      else storeConsoleLocale(next, true);
+      else {
+        localChoice.current = true;
+        storeConsoleLocale(next, true);
+      }
     },
     [applyLocale, synchronise],
   );
 
-  const value = useMemo<ConsoleLocaleContextValue>(
-    () => ({ locale, setLocale, t: bindTranslate(locale) }),
-    [locale, setLocale],
-  );
+  useEffect(() => {
+    if (shownLocale) setDocumentLang(shownLocale);
+  }, [shownLocale]);
+
+  const value = useMemo<ConsoleLocaleContextValue>(() => {
+    const onScreen = shownLocale ?? locale;
+    return { locale: onScreen, setLocale, t: bindTranslate(onScreen) };
+  }, [shownLocale, locale, setLocale]);
 
   return (
     <I18nextProvider i18n={initial.instance}>
       <ConsoleLocaleContext.Provider value={value}>
-        {ready && settled ? children : fallback}
+        {shownLocale !== null && settled ? children : fallback}
       </ConsoleLocaleContext.Provider>
     </I18nextProvider>
   );

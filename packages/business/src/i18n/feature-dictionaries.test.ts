@@ -1,6 +1,6 @@
 import { afterEach, expect, it } from "vitest";
 import type { ConsoleDictionary } from "./instance";
-import { hasDictionary, loadDictionary, setFeatureDictionaries, translateIn } from "./instance";
+import { changeConsoleLanguage, hasDictionary, loadDictionary, setFeatureDictionaries, translateIn } from "./instance";
 
 function gated(dictionary: ConsoleDictionary) {
   let open!: () => void;
@@ -43,4 +43,16 @@ it("a failing feature dictionary fails the load and a later load tries again", a
   await loadDictionary("zh-CN");
   expect(hasDictionary("zh-CN")).toBe(true);
   expect(translateIn("zh-CN", "flaky.title")).toBe("再来");
+});
+
+it("quick switches leave the instance on the last language asked for, even when an earlier dictionary arrives last", async () => {
+  await changeConsoleLanguage("zh-CN");
+  const english = gated({ late: { title: "Late" } });
+  setFeatureDictionaries({ "en-US": [english.loader], "zh-CN": [] });
+  const toEnglish = changeConsoleLanguage("en-US");
+  const i18n = await changeConsoleLanguage("zh-CN");
+  expect(i18n.language).toBe("zh-CN");
+  english.open();
+  await toEnglish;
+  expect(i18n.language).toBe("zh-CN");
 });

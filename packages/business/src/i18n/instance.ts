@@ -99,11 +99,19 @@ export function loadDictionary(locale: unknown): Promise<void> {
   return pending;
 }
 
+let languageRequest = 0;
+
+/**
+ * Loads the locale's dictionaries and switches the instance to it, unless a
+ * newer switch was asked for meanwhile: the last switch asked for wins, whatever
+ * order the dictionaries arrive in.
+ */
 export async function changeConsoleLanguage(locale: unknown): Promise<I18nInstance> {
   const lng = normaliseConsoleLocale(locale);
+  const request = ++languageRequest;
   const i18n = ensureI18nInstance(lng);
   await loadDictionary(lng);
-  if (i18n.language !== lng) await i18n.changeLanguage(lng);
+  if (request === languageRequest && i18n.language !== lng) await i18n.changeLanguage(lng);
   return i18n;
 }
 
