@@ -1,6 +1,7 @@
 import type { RouteObject } from "react-router";
 import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
 import { featureRouteObjects } from "@orvane/business/manifest/compose";
+import { setMountedRoutes } from "@orvane/business/manifest/mounted-routes";
 import { lazyRouteModule } from "@orvane/business/manifest/route-module";
 import { APP_FEATURES } from "./app-features";
 import { loadFrameRoute } from "./features/frame";
@@ -46,3 +47,4 @@ export function buildRoutes(features: readonly FeatureManifest[]): RouteObject[]
 }
 
 export const routes: RouteObject[] = buildRoutes(APP_FEATURES);
+setMountedRoutes(routes);

@@ -7,6 +7,7 @@ import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider"
 import { LanguageMenu } from "@orvane/business/i18n/language-menu";
 import { singleSignOnReturnPath } from "@orvane/business/features/login";
 import { fetchSetupState, needsAdministrator } from "@orvane/business/setup/setup-state";
+import { isMountedPath } from "@orvane/business/manifest/mounted-routes";
 import { Button } from "@orvane/business/ui/button";
 import { Badge } from "@orvane/business/ui/badge";
 import { ErrorAlert } from "@orvane/business/ui/error-alert";
@@ -40,9 +41,15 @@ export function LoginPage({ data }: { data: LoginPageData }) {
   const [password, setPassword] = useState("");
   const [error, setError] = useState(data.serverError);
   const [busy, setBusy] = useState(false);
+  // The account sources are asked for the saved server address; while the field
+  // holds an unsaved address there is none to ask (null), and an answer still on
+  // its way for an earlier address is dropped.
+  const [sourcesAddress, setSourcesAddress] = useState<{ address: string } | null>(() => ({
+    address: data.serverBaseURI,
+  }));
+  const [signOnChecked, setSignOnChecked] = useState(false);
 
   useEffect(() => {
-    let active = true;
     try {
       if (authService.completeEnterpriseAuthFromHash()) {
         void navigate(data.destination, { replace: true });
@@ -51,6 +58,13 @@ export function LoginPage({ data }: { data: LoginPageData }) {
     } catch (cause) {
       setError(errorText(cause, t("login.loginFailed")));
     }
+    setSignOnChecked(true);
+    // Runs once when the page opens.
+  }, []);
+
+  useEffect(() => {
+    if (!signOnChecked || !sourcesAddress) return;
+    let active = true;
     authService.fetchEnterpriseAuthProviders().then(
       (list) => {
         if (active) setProviders(list);
@@ -62,8 +76,7 @@ export function LoginPage({ data }: { data: LoginPageData }) {
     return () => {
       active = false;
     };
-    // Runs once when the page opens.
-  }, []);
+  }, [signOnChecked, sourcesAddress]);
 
   const directoryProviders = providers.filter((provider) => provider.type === "ldap");
   const redirectProviders = providers.filter((provider) => provider.type === "oidc" || provider.type === "saml");
@@ -72,6 +85,7 @@ export function LoginPage({ data }: { data: LoginPageData }) {
     setServerBaseURI(value);
     setProviders([]);
     setProviderKey(LOCAL_ACCOUNT);
+    setSourcesAddress(null);
   }
 
   async function submit(event: FormEvent<HTMLFormElement>) {
@@ -82,9 +96,13 @@ export function LoginPage({ data }: { data: LoginPageData }) {
     try {
       const saved = await saveServerBaseURI(serverBaseURI);
       setServerBaseURI(saved);
+      // A newly saved address has its own account sources: ask again.
+      setSourcesAddress((current) => (current?.address === saved ? current : { address: saved }));
       const setup = await fetchSetupState();
       if (needsAdministrator(setup)) {
-        void navigate("/setup", { replace: true });
+        // A server without an administrator is set up first, where this build has the setup page.
+        if (isMountedPath("/setup")) void navigate("/setup", { replace: true });
+        else setError(t("login.setupRequired"));
         return;
       }
       if (providerKey === LOCAL_ACCOUNT) await authService.loginWithPassword(userName, password);

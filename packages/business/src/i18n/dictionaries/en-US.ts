@@ -147,6 +147,7 @@ const enUS = {
     pleaseEnterUsernamePlaceholder: "Please enter username",
     secureSign: "Secure sign-in",
     serverBaseURI: "Server address",
+    setupRequired: "This server has no administrator yet. Finish its first-run setup, then sign in.",
   },
   menu: {
     agentDefinitions: "Agent definitions",

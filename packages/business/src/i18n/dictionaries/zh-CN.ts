@@ -144,6 +144,7 @@ const zhCN = {
     pleaseEnterUsernamePlaceholder: "请输入用户名",
     secureSign: "安全登录",
     serverBaseURI: "服务器地址",
+    setupRequired: "该服务器尚未创建管理员。请先完成首次初始化，再登录。",
   },
   menu: {
     agentDefinitions: "智能体定义",
