@@ -6,10 +6,24 @@ import type { SignIns } from "./auth/signins.ts";
 import type { UserRecord, UserSeed, UserStore } from "./auth/users.ts";
 import type { ChannelHub, ConnectionFilter } from "./channel.ts";
 import { ApiError, badRequest, failEnvelope, notFound, okEnvelope } from "./envelope.ts";
-import { parseBody, readBody, sendJSON } from "./http.ts";
+import { parseBody, RawReply, readBody, sendJSON, sendResult, StreamReply } from "./http.ts";
 import type { ReleaseFolder } from "./releases.ts";
 
-export type FaultKind = "401" | "5xx" | "non-json" | "reset" | "delay";
+export type FaultKind =
+  | "401"
+  | "5xx"
+  | "non-json"
+  | "reset"
+  | "delay"
+  // a failure envelope inside HTTP 200 (`code`, `message`), the call not served
+  | "envelope"
+  // the call is served, its answer sent another way: data under `data` or `result`, or 204 and no body
+  | "data-envelope"
+  | "result-envelope"
+  | "no-content";
+
+/** Kinds that let the call run and change only how its answer is sent. */
+const RESHAPING_KINDS: readonly FaultKind[] = ["data-envelope", "result-envelope", "no-content"];
 
 export interface Fault {
   kind: FaultKind;
@@ -20,6 +34,9 @@ export interface Fault {
   method: string;
   status: number;
   delay_ms: number;
+  /** "envelope": the envelope's code (never 1) and message */
+  code: number;
+  message: string;
 }
 
 /** Faults waiting for the next API calls, in the order they were queued. */
@@ -27,7 +44,7 @@ export class FaultQueue {
   private faults: Fault[] = [];
 
   add(f: Partial<Fault> & { kind: FaultKind }): Fault {
-    const kinds: FaultKind[] = ["401", "5xx", "non-json", "reset", "delay"];
+    const kinds: FaultKind[] = ["401", "5xx", "non-json", "reset", "delay", "envelope", ...RESHAPING_KINDS];
     if (!kinds.includes(f.kind)) throw badRequest(`kind must be one of ${kinds.join(", ")}`);
     const count = f.count ?? 1;
     if (!Number.isSafeInteger(count) || count < 1) throw badRequest("count must be a positive whole number");
@@ -35,7 +52,20 @@ export class FaultQueue {
     if (f.kind === "5xx" && (!Number.isSafeInteger(status) || status < 500 || status > 599)) throw badRequest("status must be 500-599");
     const delay = f.delay_ms ?? 0;
     if (f.kind === "delay" && (!Number.isSafeInteger(delay) || delay < 0 || delay > 120_000)) throw badRequest("delay_ms must be 0-120000");
-    const fault: Fault = { kind: f.kind, count, path: f.path ?? "", method: (f.method ?? "").toUpperCase(), status, delay_ms: delay };
+    const code = f.code ?? 10001;
+    if (f.kind === "envelope" && (!Number.isSafeInteger(code) || code === 1)) throw badRequest("code must be a whole number other than 1");
+    const message = f.message ?? "request refused (injected)";
+    if (typeof message !== "string") throw badRequest("message must be text");
+    const fault: Fault = {
+      kind: f.kind,
+      count,
+      path: f.path ?? "",
+      method: (f.method ?? "").toUpperCase(),
+      status,
+      delay_ms: delay,
+      code,
+      message,
+    };
     this.faults.push(fault);
     return fault;
   }
@@ -69,9 +99,29 @@ export class FaultQueue {
   }
 }
 
+/** True when the fault lets the call run and only changes how its answer is sent. */
+export function reshapesAnswer(fault: Fault): boolean {
+  return RESHAPING_KINDS.includes(fault.kind);
+}
+
+/** Sends a served call's data the way a reshaping fault asks; raw and streamed answers go out unchanged. */
+export function sendReshaped(res: ServerResponse, fault: Fault, result: unknown): void {
+  if (result instanceof RawReply || result instanceof StreamReply) return sendResult(res, result);
+  if (fault.kind === "no-content") {
+    res.writeHead(204, { "Cache-Control": "no-store" });
+    res.end();
+    return;
+  }
+  const { payload: _moved, ...envelope } = okEnvelope(result);
+  sendJSON(res, 200, { ...envelope, [fault.kind === "data-envelope" ? "data" : "result"]: result ?? null });
+}
+
 /** Answers an API call with the injected failure. */
 export function answerWithFault(res: ServerResponse, fault: Fault): void {
   switch (fault.kind) {
+    case "envelope":
+      sendJSON(res, 200, failEnvelope(fault.message, fault.code));
+      return;
     case "401":
       sendJSON(res, 401, failEnvelope("token rejected (injected)", 40100));
       return;
@@ -152,7 +202,8 @@ export function controlRoutes(d: ControlDeps): Record<string, ControlHandler> {
       }
       return { dropped: targets.length };
     },
-    // {kind: "401"|"5xx"|"non-json"|"reset", count?, status?, path?, method?}
+    // {kind: "401"|"5xx"|"non-json"|"reset"|"envelope"|"data-envelope"|"result-envelope"|"no-content",
+    //  count?, status?, code?, message?, path?, method?}
     "POST /__control/faults": (b) => d.faults.add(b as unknown as Fault),
     // {delay_ms, count?, path?, method?}
     "POST /__control/delay": (b) => d.faults.add({ ...(b as unknown as Fault), kind: "delay" }),

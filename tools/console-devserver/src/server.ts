@@ -10,7 +10,7 @@ import { SignIns } from "./auth/signins.ts";
 import { TokenSigner } from "./auth/tokens.ts";
 import { UserStore, type UserSeed } from "./auth/users.ts";
 import { ChannelHub } from "./channel.ts";
-import { answerWithFault, controlRoutes, FaultQueue, serveControl } from "./control.ts";
+import { answerWithFault, controlRoutes, FaultQueue, reshapesAnswer, sendReshaped, serveControl, type Fault } from "./control.ts";
 import { ApiError, failEnvelope, forbidden, notFound, unauthorized } from "./envelope.ts";
 import { features as builtInFeatures } from "./features/index.ts";
 import type { Access, FeatureContext, Method, RequestContext, RouteHandler } from "./features/registry.ts";
@@ -144,10 +144,12 @@ export async function startDevServer(input: DevServerOptions = {}): Promise<DevS
   async function serveApi(req: IncomingMessage, res: ServerResponse, url: URL): Promise<void> {
     const method = (req.method ?? "GET").toUpperCase();
     const path = url.pathname.slice(API_PREFIX.length) || "/";
+    let reshape: Fault | null = null;
     if (control) {
       const { delayMs, failure } = faults.take(method, path);
       if (delayMs > 0) await new Promise((r) => setTimeout(r, delayMs));
-      if (failure) {
+      if (failure && reshapesAnswer(failure)) reshape = failure;
+      else if (failure) {
         answerWithFault(res, failure);
         return;
       }
@@ -171,7 +173,9 @@ export async function startDevServer(input: DevServerOptions = {}): Promise<DevS
     }
     const body = method === "GET" || route.rawBody ? undefined : parseBody(req.headers["content-type"], await readBody(req));
     const rc: RequestContext = { req, url, path, params, query: url.searchParams, body, user, signInId };
-    sendResult(res, await route.handler(rc));
+    const result = await route.handler(rc);
+    if (reshape) sendReshaped(res, reshape, result);
+    else sendResult(res, result);
   }
 
   async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
