@@ -4,7 +4,7 @@ import { featureRouteObjects } from "@orvane/business/manifest/compose";
 import { setMountedRoutes } from "@orvane/business/manifest/mounted-routes";
 import { lazyRouteModule } from "@orvane/business/manifest/route-module";
 import { APP_FEATURES } from "./app-features";
-import { loadFrameRoute } from "./features/frame";
+import { loadFrameRoute, loadNotFoundRoute } from "./features/frame";
 import Root, { ErrorBoundary as RootErrorBoundary, HydrateFallback } from "./routes/root";
 
 // Every page is its own chunk, loaded the first time its route matches. The
@@ -37,7 +37,7 @@ export function buildRoutes(features: readonly FeatureManifest[]): RouteObject[]
             { id: "routes/app.sessions", path: "sessions", lazy: lazyRouteModule(() => import("./routes/app.sessions")) },
             ...featureRouteObjects(features, "app"),
             // The catch-all stays last: unknown paths below /app keep the frame.
-            { id: "app.not-found", path: "*", lazy: lazyRouteModule(() => import("@orvane/business/routes/app.not-found")) },
+            { id: "app.not-found", path: "*", lazy: lazyRouteModule(loadNotFoundRoute) },
           ],
         },
         ...featureRouteObjects(features, "root"),
