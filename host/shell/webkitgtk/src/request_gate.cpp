@@ -91,7 +91,9 @@ void NavigationTickets::add(std::string uri, std::string method, Clock::time_poi
 bool NavigationTickets::take(std::string_view uri, std::string_view method, Clock::time_point now) {
   uri = withoutFragment(uri);
   for (auto it = tickets_.begin(); it != tickets_.end(); ++it) {
-    if (it->expires > now && it->uri == uri && http::equalsIgnoreCase(it->method, std::string(method))) {
+    bool methodOk = it->method.empty() ? http::equalsIgnoreCase(method, "GET") || http::equalsIgnoreCase(method, "POST")
+                                       : http::equalsIgnoreCase(it->method, method);
+    if (it->expires > now && it->uri == uri && methodOk) {
       tickets_.erase(it);
       return true;
     }

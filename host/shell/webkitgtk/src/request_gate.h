@@ -62,6 +62,8 @@ class NavigationTickets {
   static constexpr std::size_t kMaxTickets = 32;
   static constexpr std::chrono::seconds kLifetime{60};
 
+  // `method` empty: a form submission, whose method WebKit does not tell for
+  // this scheme (GET or POST).
   void add(std::string uri, std::string method, Clock::time_point now = Clock::now());
   // True (and the ticket is used up) when one matches.
   bool take(std::string_view uri, std::string_view method, Clock::time_point now = Clock::now());

@@ -78,8 +78,11 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   auto target = rules::consoleTarget(uri);
   const char* current = shell.view ? webkit_web_view_get_uri(shell.view) : nullptr;
   if (target && rules::isForwardedTarget(*target) && current && rules::isConsoleURI(current)) {
+    // WebKit names no method for requests of its custom schemes.
+    WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+    bool form = kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
     const char* method = webkit_uri_request_get_http_method(request);
-    shell.tickets.add(uri, method && *method ? method : "GET");
+    shell.tickets.add(uri, method && *method ? method : form ? "" : "GET");
   }
   return FALSE;
 }

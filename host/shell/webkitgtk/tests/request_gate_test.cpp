@@ -120,6 +120,10 @@ TEST(NavigationTickets, OneRequestPerTicketWithinItsLifetime) {
   EXPECT_TRUE(tickets.take("orvane://console/api/v1/a", "get", t0));
   EXPECT_FALSE(tickets.take("orvane://console/api/v1/a", "GET", t0));  // used up
 
+  tickets.add("orvane://console/api/v1/form", "", t0);  // a form: GET or POST
+  EXPECT_FALSE(tickets.take("orvane://console/api/v1/form", "PUT", t0));
+  EXPECT_TRUE(tickets.take("orvane://console/api/v1/form", "POST", t0));
+
   tickets.add("orvane://console/api/v1/late", "GET", t0);
   EXPECT_FALSE(tickets.take("orvane://console/api/v1/late", "GET", t0 + rules::NavigationTickets::kLifetime));
 
