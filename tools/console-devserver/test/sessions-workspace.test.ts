@@ -127,3 +127,26 @@ describe("session attachments", () => {
     assert.ok(caps.some((c: { extensions: string[] }) => c.extensions.includes(".md")));
   });
 });
+
+describe("stored messages reach the session's sockets", () => {
+  it("pushes each message of a run as it is stored, and announces the answer before it streams", async () => {
+    const sock = await TestSocket.open(server);
+    sock.send("client.auth", { token, session_id: mainId, terminal_id: "t", channel_type: "web" });
+    await sock.next("client.auth_ack");
+    sock.send("chat.message", { client_message_id: "c9", message: { client_message_id: "c9", content: "hello there", role: "user" }, session_id: mainId });
+    const deadline = Date.now() + 5000;
+    while (!sock.frames.some((f) => f.type === "session.runtime" && f.payload.status === "idle")) {
+      assert.ok(Date.now() < deadline, "run did not end");
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    const pushed = sock.frames.filter((f) => f.type === "session.sync_message").flatMap((f) => f.payload.messages);
+    assert.deepEqual(pushed.map((m: { role: string }) => m.role), ["user", "assistant"]);
+    const answerId = pushed[1].id;
+    const types = sock.frames.map((f) => (f.type === "chat.runtime" ? `runtime:${f.payload.assistant_message_id}` : f.type));
+    assert.ok(types.indexOf(`runtime:${answerId}`) < types.indexOf("chat.stream_chunk"), types.join(","));
+    // the answer is stored (and pushed) before the round's final status
+    const pushedAt = sock.frames.findIndex((f) => f.type === "session.sync_message" && f.payload.messages[0].id === answerId);
+    assert.ok(pushedAt < sock.frames.findIndex((f) => f.type === "chat.runtime" && f.payload.status === "done"));
+    sock.close();
+  });
+});

@@ -204,6 +204,7 @@ describe("sessions over the channel", () => {
       await until(sock, roundEnd, before + 1);
     }
     const all = await messages();
+    sock.frames.splice(0); // the runs' own pushes are not part of the reply
     sock.send("session.sync_request", { last_message_id: "", session_id: sessionId });
     const end = await until(sock, (f) => f.type === "session.sync_end");
     const batches = sock.frames.filter((f) => f.type === "session.sync_message").map((f) => f.payload);

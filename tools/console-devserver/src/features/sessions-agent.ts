@@ -149,6 +149,8 @@ export class ScriptedAgent {
   private async stream(reasoning: string, text: string, tokens: number): Promise<StoredMessage> {
     const id = this.store.allocateMessageId();
     this.run.assistantMessageId = id;
+    // The answer about to stream is announced before its first piece.
+    this.runtime("running");
     let shownReasoning = "";
     let shownText = "";
     const send = () =>

@@ -109,6 +109,8 @@ function newSessionId(): string {
 
 export class SessionsStore {
   private readonly doc: JsonDocument<SessionsDocument>;
+  /** Told of every message stored with `append` (not of bulk ones). */
+  onStored: ((message: StoredMessage) => void) | null = null;
 
   constructor(store: DataStore) {
     this.doc = store.document<SessionsDocument>("sessions", () => ({
@@ -180,7 +182,7 @@ export class SessionsStore {
   }
 
   /** Stores a message (with an id taken earlier, or a new one) and returns it. */
-  append(message: Omit<StoredMessage, "id" | "created_at"> & { id?: string }): StoredMessage {
+  append(message: Omit<StoredMessage, "id" | "created_at"> & { id?: string }, options: { quiet?: boolean } = {}): StoredMessage {
     const stored: StoredMessage = { ...message, id: message.id ?? this.allocateMessageId(), created_at: Date.now() };
     this.doc.update((d) => {
       const list = (d.messages[stored.session_id] ??= []);
@@ -199,6 +201,7 @@ export class SessionsStore {
         if (stored.role === "tool") session.stats.total_tool_calls += 1;
       }
     });
+    if (!options.quiet) this.onStored?.(stored);
     return stored;
   }
 

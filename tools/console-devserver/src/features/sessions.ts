@@ -55,6 +55,14 @@ function registerSessions(ctx: FeatureContext, initialStepMs: number, attachment
   // The control interface can slow runs down (or speed them up) while the server runs.
   let stepMs = initialStepMs;
   const store = new SessionsStore(ctx.store);
+  // Every message stored is pushed to the session's sockets as it is stored, the way the real
+  // server does; a socket that was away catches up with a sync.
+  store.onStored = (message) =>
+    ctx.channel.sendToSession(message.session_id, "session.sync_message", {
+      has_more: false,
+      messages: [wireMessage(message)],
+      session_id: message.session_id,
+    });
   const activity = new Map<string, SessionActivity>();
   const activityOf = (sessionId: string): SessionActivity => {
     let entry = activity.get(sessionId);
@@ -205,7 +213,7 @@ function registerSessions(ctx: FeatureContext, initialStepMs: number, attachment
         name: role === "tool" ? "read_file" : "",
         content: role === "tool" ? [{ type: "tool_result", tool_result: { content: `file ${i}`, tool_call_id: `call_${i}` } }] : `${role} message ${i}`,
         ...(role === "tool" ? { tool_input_preview: JSON.stringify({ path: `docs/${i}.md` }) } : {}),
-      });
+      }, { quiet: true });
     }
     return { session_id: session.id, last_message_id: store.messages(session.id).at(-1)?.id ?? "" };
   });

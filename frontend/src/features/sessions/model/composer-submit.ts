@@ -373,10 +373,9 @@ async function runCommand(
   try {
     const cachedIds = deps.cachedMessageIds(targetId);
     const result = await deps.runCommand(targetId, command);
+    // The history's bookkeeping first: it resets the session's notices, not the one telling of it.
+    if (result.kind === "clear-history") controller.historyCleared(targetId, cachedIds);
     store.enqueueChatNotice(targetId, "session_command_completed", { command_kind: result.kind, command_outcome: result.outcome });
-    if (result.kind === "clear-history") {
-      controller.historyCleared(targetId, cachedIds);
-    }
     if (["delete", "clear-history", "compress"].includes(result.kind)) {
       const list = await deps.afterCommand(targetId, result.kind);
       if (result.kind === "delete") {

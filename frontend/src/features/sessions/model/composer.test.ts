@@ -126,7 +126,11 @@ function submitSetup(options: { status?: string; send?: () => Promise<string> } 
     reloadSessions: () => Promise.resolve(sessions),
     openSession: vi.fn(),
     resolveReferences: () => Promise.resolve([]),
-    runCommand: vi.fn(() => Promise.resolve({ kind: "compress", outcome: "context_compressed" })),
+    runCommand: vi.fn((_sessionId: string, command: string) =>
+      Promise.resolve(
+        command === "/clear-history" ? { kind: "clear-history", outcome: "history_cleared" } : { kind: "compress", outcome: "context_compressed" },
+      ),
+    ),
     afterCommand: () => Promise.resolve(sessions),
     reloadAttachments: vi.fn(),
     cachedMessageIds: () => [],
@@ -175,12 +179,13 @@ describe("submitting a draft", () => {
     ["/delete on the main session", "/delete", "sessions.notice.commandDeleteSubOnly"],
     ["/refresh_messages", "/refresh_messages", "sessions.notice.refreshSessionMessages"],
     ["/compress", "/compress", ""],
+    ["/clear-history", "/clear-history", ""],
   ])("runs %s", async (_, command, noticeMessage) => {
     const env = submitSetup();
     await env.submit(command);
     const messages = (env.store.getState().statusNoticesBySession.a1 ?? []).map((n) => n.message || n.chatNotice?.data.command_outcome);
     if (noticeMessage) expect(messages).toContain(noticeMessage);
-    else expect(messages).toContain("context_compressed");
+    else expect(messages).toContain(command === "/compress" ? "context_compressed" : "history_cleared");
     expect(env.channel.sendChatMessage).not.toHaveBeenCalled();
   });
 
