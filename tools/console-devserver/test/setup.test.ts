@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
@@ -42,10 +42,14 @@ describe("setup wizard on a fresh server", () => {
       const readOnly = join(data, "read-only");
       mkdirSync(readOnly);
       chmodSync(readOnly, 0o500);
+      // a path below a plain file cannot be created, not even by root
+      const file = join(data, "plain-file");
+      writeFileSync(file, "");
       const rootDirs: [string, RegExp][] = [
         ["", /required/],
         ["relative/dir", /absolute/],
         [`${data}/a/../b`, /".."/],
+        [join(file, "data"), /not writable by the server \(E/],
         // root ignores permission bits; its check is the same code path
         ...(process.getuid?.() === 0 ? [] : ([[join(readOnly, "x"), /not writable/]] as [string, RegExp][])),
       ];
