@@ -75,8 +75,10 @@ benchTest("preferences survive sign-out and sign-in and follow the user to anoth
   await page.selectOption("#responseLanguageMode", "en");
   await page.waitForFunction(() => document.documentElement.lang === "en-US");
   await page.getByText("Default interaction").waitFor();
-  await page.waitForFunction(async () => true);
-  await new Promise((r) => setTimeout(r, 300));
+  // saving afterwards sends the interface language as the reply language (after the switch's own save)
+  await new Promise((r) => setTimeout(r, 500));
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await toast(page, "Preferences saved");
   assert.deepEqual(
     (({ response_language_mode, reply_detail, workflow_style }) => ({ response_language_mode, reply_detail, workflow_style }))(await serverPreference(bench)),
     { response_language_mode: "en", reply_detail: "detailed", workflow_style: "plan_first" },

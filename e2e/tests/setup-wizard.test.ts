@@ -106,9 +106,13 @@ benchTest(
     await shoot(bench, "3-runtime");
 
     // Runtime assets: the server's progress, an injected failure halfway, retry after leaving the page.
+    // slow enough for the screenshots of the running installation
+    await bench.control("setup/runtime", { step_ms: screens ? 600 : 60 });
     await page.getByRole("button", { name: "下载并安装" }).click();
     await page.locator("[data-testid=setup-runtime-progress]").waitFor();
-    if (screens) await shootAllVariants(page, "setup-3-runtime-installing").catch(() => undefined);
+    assert.ok(await page.getByRole("button", { name: "正在下载并安装" }).isDisabled());
+    await shoot(bench, "3-runtime-installing");
+    await bench.control("setup/runtime", { step_ms: 60 });
     const retry = page.getByRole("button", { name: "重试安装" });
     await retry.waitFor({ timeout: 15_000 });
     await card(page, "runtime").getByRole("alert").filter({ hasText: "stage verify failed" }).waitFor();
