@@ -83,7 +83,7 @@ export function SetupPage() {
     if (loading || shownCurrent.current === current) return;
     const first = shownCurrent.current === null;
     shownCurrent.current = current;
-    if (!first) cards.current.get(current)?.scrollIntoView({ behavior: "smooth", block: "nearest" });
+    if (!first) cards.current.get(current)?.scrollIntoView?.({ behavior: "smooth", block: "nearest" });
   }, [current, loading]);
 
   const productName = t("app.productName");
