@@ -144,18 +144,20 @@ async function pageUp(steps: number) {
 async function stream(chunks: number, perSecond: number) {
   if (!history) throw new Error("open a session first");
   const base = history;
+  const gc = (globalThis as { gc?: () => void }).gc;
+  gc?.();
+  await nextFrame();
+  const heapBefore = (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory?.usedJSHeapSize ?? 0;
+  // Long tasks of the stream itself (the forced collections above and below stay outside).
   const longTasks: number[] = [];
   const observer = new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) longTasks.push(entry.duration);
   });
   observer.observe({ type: "longtask", buffered: false });
-  const gc = (globalThis as { gc?: () => void }).gc;
-  gc?.();
-  await nextFrame();
-  const heapBefore = (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory?.usedJSHeapSize ?? 0;
   const messageId = hexId(0xfffff0);
   let runtime: readonly TimelineNode[] = [];
   const perChunk: number[] = [];
+  const modelTimes: number[] = [];
   const words = "The corrected rows are listed below with their sources and the reason each was out of range. ".split(" ");
   let text = "";
   const interval = 1000 / perSecond;
@@ -168,6 +170,7 @@ async function stream(chunks: number, perSecond: number) {
     const t0 = performance.now();
     runtime = upsertRuntimeAssistantTurn(runtime, sessionId, { messageId, text, reasoningContent: "" }, t);
     const nodes = visibleNodes(mergeLiveNodes(base, runtime), true, sessionId, true, t);
+    modelTimes.push(performance.now() - t0);
     flushSync(() => setBenchState({ nodes, sessionId }));
     perChunk.push(performance.now() - t0);
   }
@@ -182,6 +185,7 @@ async function stream(chunks: number, perSecond: number) {
     perSecond,
     seconds: (performance.now() - start) / 1000,
     medianMs: median(perChunk),
+    modelMedianMs: median(modelTimes),
     p95Ms: percentile(perChunk, 0.95),
     maxMs: Math.max(...perChunk),
     longTasksOver50: longTasks.filter((d) => d > 50).length,

@@ -105,7 +105,7 @@ async function bench() {
         `10 scroll steps up: median ${f(r.up.medianMs)} ms, max ${f(r.up.maxMs)} ms, ${r.up.nodeViews} node views`,
     );
     console.log(
-      `    stream ${r.stream.chunks} chunks at ${r.stream.perSecond}/s (${f(r.stream.seconds)} s): per chunk median ${f(r.stream.medianMs)} ms, ` +
+      `    stream ${r.stream.chunks} chunks at ${r.stream.perSecond}/s (${f(r.stream.seconds)} s): per chunk median ${f(r.stream.medianMs)} ms (model ${f(r.stream.modelMedianMs)} ms), ` +
         `p95 ${f(r.stream.p95Ms)} ms, max ${f(r.stream.maxMs)} ms; long tasks over 50 ms: ${r.stream.longTasksOver50} ` +
         `(longest ${f(r.stream.longestTaskMs)} ms); heap growth ${f(r.stream.heapGrowthMB)} MB; node views ${r.stream.nodeViews}`,
     );

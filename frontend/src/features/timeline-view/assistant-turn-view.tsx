@@ -6,7 +6,8 @@ import { useTranslation } from "react-i18next";
 import type { AssistantTurnNode, FinalMessageBlock, ThinkingBlock } from "@/features/sessions";
 import { cn } from "@orvane/business/ui/cn";
 import { CopyButton } from "./copy-button";
-import { MarkdownAnswer, PlainText, type MarkdownActions } from "./markdown-answer";
+import { MarkdownAnswer, type MarkdownActions } from "./markdown-answer";
+import { PlainText } from "./plain-text";
 import { PulsingDots } from "./pulsing-dots";
 import { usageHasCount, usageLabel } from "./usage-label";
 

@@ -9,6 +9,7 @@ import { ImageOff } from "lucide-react";
 import { answerSegments } from "./answer-segments";
 import { CodeCard } from "./code-card";
 import { FileLink, PathLinkedText } from "./file-link";
+import { PlainText } from "./plain-text";
 import { classifyLink, splitWorkspacePaths, wrapFileLinkTargets } from "./markdown-links";
 import "./timeline-markdown.css";
 
@@ -145,11 +146,3 @@ const MarkdownSegment = memo(function MarkdownSegment({ text, components }: { te
     </Markdown>
   );
 });
-
-export function PlainText({ text }: { text: string }) {
-  return (
-    <div className="break-words whitespace-pre-wrap" data-slot="plain-text">
-      {text}
-    </div>
-  );
-}

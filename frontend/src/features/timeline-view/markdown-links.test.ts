@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { answerSegments, SEGMENT_THRESHOLD } from "./answer-segments";
 import { classifyLink, splitWorkspacePaths, wrapFileLinkTargets } from "./markdown-links";
+import { textBlocks } from "./plain-text";
 import { formatCompactCount } from "./usage-label";
 
 describe("link targets", () => {
@@ -101,5 +102,21 @@ describe("compact counts", () => {
     [3_000_000_000, "3G"],
   ])("%d is %s", (value, text) => {
     expect(formatCompactCount(value)).toBe(text);
+  });
+});
+
+describe("plain text blocks", () => {
+  it("cut at line ends only, give the text back whole, and keep earlier blocks as the text grows", () => {
+    const line = (i: number) => `line ${i} ${"x".repeat(i % 97)}`;
+    let text = "";
+    let previous: string[] = [];
+    for (let i = 0; i < 600; i += 1) {
+      text += (i ? "\n" : "") + line(i);
+      const blocks = textBlocks(text);
+      expect(blocks.join("\n")).toBe(text);
+      expect(blocks.slice(0, previous.length - 1)).toEqual(previous.slice(0, -1));
+      previous = blocks;
+    }
+    expect(previous.length).toBeGreaterThan(10);
   });
 });

@@ -121,7 +121,7 @@ export function ToolMessageView({
             title={t("sessions.tool.writeMode")}
             className="rounded bg-zinc-100 px-1.5 py-0.5 font-mono text-[0.7rem] text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300"
           >
-            {t("timelineView.writeModeBadge", { mode: writeMode })}
+            {`op:${writeMode}`}
           </span>
         )}
         <span className="truncate text-xs text-zinc-500 dark:text-zinc-400">{node.metaLabel}</span>

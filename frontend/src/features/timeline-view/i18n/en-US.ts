@@ -18,7 +18,6 @@ const enUS = {
     systemFailure: "System failure",
     test: "Test",
     toolObservation: "Tool observation",
-    waiting: "Waiting",
   },
   sessions: {
     attachments: {
@@ -84,7 +83,6 @@ const enUS = {
       output: "output",
       pending: "pending",
     },
-    writeModeBadge: "op:{{mode}}",
   },
 } satisfies ConsoleDictionary;
 

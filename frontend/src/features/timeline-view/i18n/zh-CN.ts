@@ -1,6 +1,5 @@
 import type { ConsoleDictionary } from "@orvane/business/i18n/instance";
 
-// Section and row headings ("input", "stdout", "op:" …) are the tool protocol's own words and read the same in both languages.
 const zhCN = {
   observation: {
     blocked: "已阻止",
@@ -19,7 +18,6 @@ const zhCN = {
     systemFailure: "系统故障",
     test: "测试",
     toolObservation: "工具观察",
-    waiting: "等待中",
   },
   sessions: {
     attachments: {
@@ -54,38 +52,37 @@ const zhCN = {
   },
   timelineView: {
     details: {
-      citations: "citations",
-      evidence: "evidence",
+      citations: "引用",
+      evidence: "证据",
     },
-    errorCode: "code: {{code}}",
+    errorCode: "错误码：{{code}}",
     kind: {
-      cli: "CLI",
-      connector: "Connector",
-      mcp: "MCP",
-      rag: "RAG",
+      cli: "命令行",
+      connector: "连接器",
+      mcp: "MCP 工具",
+      rag: "RAG 检索",
     },
     rows: {
-      bytes: "bytes",
-      command: "command",
-      content: "content",
-      exitCode: "exit code",
-      mode: "mode",
-      path: "path",
-      resource: "resource",
-      status: "status",
-      stderr: "stderr",
-      stdout: "stdout",
-      url: "url",
-      workingDir: "working dir",
+      bytes: "字节数",
+      command: "命令",
+      content: "内容类型",
+      exitCode: "退出码",
+      mode: "模式",
+      path: "路径",
+      resource: "资源",
+      status: "状态",
+      stderr: "标准错误",
+      stdout: "标准输出",
+      url: "网址",
+      workingDir: "工作目录",
     },
     section: {
-      error: "error",
-      files: "files",
-      input: "input",
-      output: "output",
-      pending: "pending",
+      error: "错误",
+      files: "文件",
+      input: "输入",
+      output: "输出",
+      pending: "等待中",
     },
-    writeModeBadge: "op:{{mode}}",
   },
 } satisfies ConsoleDictionary;
 
