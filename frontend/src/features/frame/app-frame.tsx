@@ -72,13 +72,21 @@ export function AppFrame({ replacement }: { replacement?: ReactNode }) {
         <UserMenu userName={identity.userName} onOpenSettings={openSettings} onSignOut={() => void signOut()} />
       </>
     );
-    const waiting = <WorkspaceLayout sidebarOpen sidebar={<WorkspaceSidebar footer={footer} />} header={null}>{null}</WorkspaceLayout>;
+    const waiting = (
+      <WorkspaceLayout sidebarOpen sidebar={<WorkspaceSidebar footer={footer} />} header={null}>
+        {null}
+      </WorkspaceLayout>
+    );
     return (
       <Suspense fallback={waiting}>
         <SessionWorkspace
           advancedEnabled={identity.advancedEnabled}
           layout={({ sidebar, sidebarOpen, header, content }) => (
-            <WorkspaceLayout sidebarOpen={sidebarOpen} sidebar={<WorkspaceSidebar footer={footer}>{sidebar}</WorkspaceSidebar>} header={header}>
+            <WorkspaceLayout
+              sidebarOpen={sidebarOpen}
+              sidebar={<WorkspaceSidebar footer={footer}>{sidebar}</WorkspaceSidebar>}
+              header={header}
+            >
               {content}
             </WorkspaceLayout>
           )}

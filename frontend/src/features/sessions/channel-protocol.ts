@@ -40,8 +40,14 @@ export type NoticeCode = (typeof NOTICE_CODES)[number];
 const envelopeSchema = z.object({
   type: z.string(),
   v: z.unknown().optional(),
-  msg_id: z.unknown().optional().transform((v) => (typeof v === "string" ? v : "")),
-  ts: z.unknown().optional().transform((v) => (typeof v === "number" && Number.isFinite(v) ? v : 0)),
+  msg_id: z
+    .unknown()
+    .optional()
+    .transform((v) => (typeof v === "string" ? v : "")),
+  ts: z
+    .unknown()
+    .optional()
+    .transform((v) => (typeof v === "number" && Number.isFinite(v) ? v : 0)),
   payload: z.unknown().optional(),
 });
 export type ChannelEnvelope = z.infer<typeof envelopeSchema>;
@@ -57,7 +63,9 @@ const noticeDataSchema = z.object({
   tool_call_count: optionalInt(),
   tool_name: absentIfNull(z.string()),
 });
-export type NoticeData = Partial<{ [K in keyof z.output<typeof noticeDataSchema>]: NonNullable<z.output<typeof noticeDataSchema>[K]> }>;
+export type NoticeData = Partial<{
+  [K in keyof z.output<typeof noticeDataSchema>]: NonNullable<z.output<typeof noticeDataSchema>[K]>;
+}>;
 
 function withoutAbsentKeys(data: z.output<typeof noticeDataSchema>): NoticeData {
   const out: Record<string, unknown> = {};
@@ -69,7 +77,11 @@ const guidanceItemSchema = z.object({ client_message_id: str(), id: str(), text:
 export type GuidanceItem = z.infer<typeof guidanceItemSchema>;
 
 const optionSchema = z.object({ label: str(), value: str(), description: str() });
-const listOf = <T extends z.ZodTypeAny>(item: T) => z.preprocess((v) => v ?? undefined, z.array(item).default(() => []));
+const listOf = <T extends z.ZodTypeAny>(item: T) =>
+  z.preprocess(
+    (v) => v ?? undefined,
+    z.array(item).default(() => []),
+  );
 
 export const pendingRequestSchema = z.object({
   kind: z.enum(["approval", "confirm", "select", "multiselect", "supplement", "form"]),
@@ -119,7 +131,15 @@ export const approvalRequestSchema = z.object({
         working_dir: str(),
       }),
     )
-    .default(() => ({ body_summary: "", command: "", detail: "", recipient: "", structure: "", subject: "", working_dir: "" })),
+    .default(() => ({
+      body_summary: "",
+      command: "",
+      detail: "",
+      recipient: "",
+      structure: "",
+      subject: "",
+      working_dir: "",
+    })),
   requestor_session_id: str(),
   risk: str("medium"),
   session_id: z.string(),
@@ -198,7 +218,11 @@ function entry<S extends z.ZodTypeAny>(schema: S, toEvent: (payload: z.output<S>
 // Each inbound type: its payload shape and the event it becomes.
 const inbound: Record<string, InboundEntry> = {
   "chat.notice": entry(
-    z.object({ code: z.enum(NOTICE_CODES), data: z.preprocess((v) => v ?? {}, noticeDataSchema).transform(withoutAbsentKeys), session_id: z.string() }),
+    z.object({
+      code: z.enum(NOTICE_CODES),
+      data: z.preprocess((v) => v ?? {}, noticeDataSchema).transform(withoutAbsentKeys),
+      session_id: z.string(),
+    }),
     (p): ChannelEvent => ({ type: "chat_notice", code: p.code, data: p.data, sessionId: p.session_id }),
   ),
   "chat.runtime": entry(
@@ -236,10 +260,7 @@ const inbound: Record<string, InboundEntry> = {
     }),
     (p): ChannelEvent => ({ type: "pending_request", request: p.request, sessionId: p.session_id }),
   ),
-  "chat.stream_chunk": entry(
-    streamChunkSchema,
-    (p): ChannelEvent => ({ type: "chat_stream_chunk", payload: p }),
-  ),
+  "chat.stream_chunk": entry(streamChunkSchema, (p): ChannelEvent => ({ type: "chat_stream_chunk", payload: p })),
   "session.sync_message": entry(
     z.object({ has_more: bool(), messages: sessionMessageListSchema, session_id: z.string() }),
     (p): ChannelEvent => ({
@@ -249,39 +270,40 @@ const inbound: Record<string, InboundEntry> = {
       sessionId: p.session_id,
     }),
   ),
-  "session.sync_end": entry(
-    z.object({ last_message_id: str(), session_id: z.string() }),
-    (p): ChannelEvent => ({ type: "session_sync_end", lastMessageId: p.last_message_id, sessionId: p.session_id }),
-  ),
-  "chat.tool_call": entry(
-    toolCallSchema,
-    (p): ChannelEvent => {
-      const event: ChatToolCallEvent = {
-        type: "chat_tool_call",
-        errorMessage: p.error_message,
-        inputPreview: p.input_preview,
-        messageId: p.message_id,
-        modelUsage: p.model_usage,
-        outputPreview: p.output_preview,
-        refreshPlanState: p.refresh_plan_state,
-        refreshSessionList: p.refresh_session_list,
-        sessionId: p.session_id,
-        status: p.status,
-        toolCallId: p.tool_call_id,
-        toolName: p.tool_name,
-      };
-      if (p.observation) event.observation = p.observation;
-      return event;
-    },
-  ),
-  "approval.request": entry(
-    approvalRequestSchema,
-    (p): ChannelEvent => ({ type: "approval_request", request: p, sessionId: p.session_id }),
-  ),
-  error: entry(
-    errorPayloadSchema,
-    (p): ChannelEvent => ({ type: "error", code: p.code, message: p.message, sessionId: p.session_id }),
-  ),
+  "session.sync_end": entry(z.object({ last_message_id: str(), session_id: z.string() }), (p): ChannelEvent => ({
+    type: "session_sync_end",
+    lastMessageId: p.last_message_id,
+    sessionId: p.session_id,
+  })),
+  "chat.tool_call": entry(toolCallSchema, (p): ChannelEvent => {
+    const event: ChatToolCallEvent = {
+      type: "chat_tool_call",
+      errorMessage: p.error_message,
+      inputPreview: p.input_preview,
+      messageId: p.message_id,
+      modelUsage: p.model_usage,
+      outputPreview: p.output_preview,
+      refreshPlanState: p.refresh_plan_state,
+      refreshSessionList: p.refresh_session_list,
+      sessionId: p.session_id,
+      status: p.status,
+      toolCallId: p.tool_call_id,
+      toolName: p.tool_name,
+    };
+    if (p.observation) event.observation = p.observation;
+    return event;
+  }),
+  "approval.request": entry(approvalRequestSchema, (p): ChannelEvent => ({
+    type: "approval_request",
+    request: p,
+    sessionId: p.session_id,
+  })),
+  error: entry(errorPayloadSchema, (p): ChannelEvent => ({
+    type: "error",
+    code: p.code,
+    message: p.message,
+    sessionId: p.session_id,
+  })),
 };
 
 // Checked by tag: a buffer made in another realm fails `instanceof ArrayBuffer`.
@@ -335,5 +357,3 @@ export function readErrorPayload(payload: unknown): { code: string; message: str
 export function encodeFrame(type: string, msgId: string, payload: Record<string, unknown>, now = Date.now()): string {
   return JSON.stringify({ msg_id: msgId, payload, ts: now, type, v: PROTOCOL_VERSION });
 }
-
-

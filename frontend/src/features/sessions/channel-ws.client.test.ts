@@ -260,12 +260,7 @@ describe("ChannelClient lifecycle", () => {
     FakeSocket.last().ack();
     await tick();
     expect(client.connected).toBe(true);
-    expect(events.map((e) => e.type)).toEqual([
-      "connected",
-      "connection_state",
-      "connection_state",
-      "connected",
-    ]);
+    expect(events.map((e) => e.type)).toEqual(["connected", "connection_state", "connection_state", "connected"]);
     expect(FakeSocket.last().frames()[0].payload.session_id).toBe("a1");
   });
 
@@ -295,7 +290,11 @@ describe("ChannelClient lifecycle", () => {
     FakeSocket.last().open();
     FakeSocket.last().ack();
     await next;
-    expect(FakeSocket.last().frames().map((f) => f.type)).toEqual(["client.auth", "chat.delete_guidance"]);
+    expect(
+      FakeSocket.last()
+        .frames()
+        .map((f) => f.type),
+    ).toEqual(["client.auth", "chat.delete_guidance"]);
     expect(FakeSocket.last().frames()[1].payload).toEqual({ guidance_id: "g1", session_id: "a1" });
   });
 
@@ -320,13 +319,19 @@ describe("ChannelClient inbound frames", () => {
     ["an envelope without type", { payload: valid.payload }],
     ["an unknown type", { type: "chat.unknown", payload: {} }],
     ["a notice with an unknown code", { type: "chat.notice", payload: { code: "nope", session_id: "a1" } }],
-    ["a stream chunk with an empty message id", { type: "chat.stream_chunk", payload: { message_id: "", session_id: "a1" } }],
+    [
+      "a stream chunk with an empty message id",
+      { type: "chat.stream_chunk", payload: { message_id: "", session_id: "a1" } },
+    ],
     [
       "a tool call with an unknown status",
       { type: "chat.tool_call", payload: { message_id: "m", session_id: "a1", status: "queued" } },
     ],
     ["a runtime frame without status", { type: "chat.runtime", payload: { session_id: "a1" } }],
-    ["a sync batch whose messages are not a list", { type: "session.sync_message", payload: { has_more: false, messages: { id: "1" }, session_id: "a1" } }],
+    [
+      "a sync batch whose messages are not a list",
+      { type: "session.sync_message", payload: { has_more: false, messages: { id: "1" }, session_id: "a1" } },
+    ],
     ["a number", 42],
   ])("drops %s", async (_, frame) => {
     const { client, events } = setup();
@@ -356,8 +361,17 @@ describe("ChannelClient inbound frames", () => {
   it.each<[string, unknown, ChannelEvent]>([
     [
       "chat.notice",
-      { code: "context_compressing", data: { prompt_tokens: "1200", max_context_tokens: 8000, extra: 1 }, session_id: "a1" },
-      { type: "chat_notice", code: "context_compressing", data: { prompt_tokens: 1200, max_context_tokens: 8000 }, sessionId: "a1" },
+      {
+        code: "context_compressing",
+        data: { prompt_tokens: "1200", max_context_tokens: 8000, extra: 1 },
+        session_id: "a1",
+      },
+      {
+        type: "chat_notice",
+        code: "context_compressing",
+        data: { prompt_tokens: 1200, max_context_tokens: 8000 },
+        sessionId: "a1",
+      },
     ],
     [
       "chat.runtime",
@@ -378,16 +392,21 @@ describe("ChannelClient inbound frames", () => {
     [
       "chat.stream_chunk",
       { message_id: "1f", session_id: "a1", text: "Hel" },
-      { type: "chat_stream_chunk", payload: { message_id: "1f", session_id: "a1", text: "Hel", reasoning_content: "" } },
+      {
+        type: "chat_stream_chunk",
+        payload: { message_id: "1f", session_id: "a1", text: "Hel", reasoning_content: "" },
+      },
     ],
-    [
-      "session.sync_end",
-      { session_id: "a1" },
-      { type: "session_sync_end", lastMessageId: "", sessionId: "a1" },
-    ],
+    ["session.sync_end", { session_id: "a1" }, { type: "session_sync_end", lastMessageId: "", sessionId: "a1" }],
     [
       "chat.tool_call",
-      { message_id: "20", session_id: "a1", status: "running", tool_name: "read_file", model_usage: { prompt_tokens: "7" } },
+      {
+        message_id: "20",
+        session_id: "a1",
+        status: "running",
+        tool_name: "read_file",
+        model_usage: { prompt_tokens: "7" },
+      },
       {
         type: "chat_tool_call",
         errorMessage: "",
@@ -410,11 +429,7 @@ describe("ChannelClient inbound frames", () => {
         toolName: "read_file",
       },
     ],
-    [
-      "error",
-      { code: "SESSION_NOT_FOUND" },
-      { type: "error", code: "SESSION_NOT_FOUND", message: "", sessionId: "" },
-    ],
+    ["error", { code: "SESSION_NOT_FOUND" }, { type: "error", code: "SESSION_NOT_FOUND", message: "", sessionId: "" }],
   ])("turns %s into its event", async (type, payload, expected) => {
     const { client, events } = setup();
     const socket = await connect(client);

@@ -30,12 +30,13 @@ export const observationRecordSchema = z.object({
   source_kind: str(),
   raw_ref: str(),
   replay_text: str(),
-  citation: z.preprocess((v) => v ?? undefined, z.array(citationSchema).default(() => [])),
+  citation: z.preprocess(
+    (v) => v ?? undefined,
+    z.array(citationSchema).default(() => []),
+  ),
   evidence: z.preprocess(
     (v) => v ?? undefined,
-    z
-      .array(z.object({ source: str(), summary: str(), citation: absentIfNull(citationSchema) }))
-      .default(() => []),
+    z.array(z.object({ source: str(), summary: str(), citation: absentIfNull(citationSchema) })).default(() => []),
   ),
   error: absentIfNull(
     z.object({

@@ -99,11 +99,7 @@ function isToolCallCarrier(message: SessionMessage): boolean {
  * tool results before the next user or assistant message. `start` must be 0 or
  * the position of a user or assistant message.
  */
-function attributeUsage(
-  messages: MessageSeq,
-  start: number,
-  end: number,
-): Map<SessionMessage, UsageRecord> {
+function attributeUsage(messages: MessageSeq, start: number, end: number): Map<SessionMessage, UsageRecord> {
   const attributed = new Map<SessionMessage, UsageRecord>();
   for (let i = start; i < end; i += 1) {
     const message = messages.at(i)!;
@@ -436,7 +432,14 @@ function buildRuntimeAssistantTurn(
   createdAt: number,
   t: Translate,
 ): AssistantTurnNode {
-  const message = madeUpMessage(chunk.messageId, sessionId, "assistant", ASSISTANT_DEFAULT_LABEL, chunk.text, createdAt);
+  const message = madeUpMessage(
+    chunk.messageId,
+    sessionId,
+    "assistant",
+    ASSISTANT_DEFAULT_LABEL,
+    chunk.text,
+    createdAt,
+  );
   message.reasoning_content = chunk.reasoningContent;
   const id = `assistant:${chunk.messageId}`;
   const reasoning = chunk.reasoningContent;
@@ -460,7 +463,14 @@ function buildRuntimeAssistantTurn(
   }
   if (finalText) blocks.push({ kind: "final_message", id: `${id}:final`, body: finalText });
   if (blocks.length === 0) {
-    blocks.push({ kind: "thinking", id: `${id}:thinking`, title, body: "", status: "streaming", defaultCollapsed: false });
+    blocks.push({
+      kind: "thinking",
+      id: `${id}:thinking`,
+      title,
+      body: "",
+      status: "streaming",
+      defaultCollapsed: false,
+    });
   }
   return {
     kind: "assistant_turn",
@@ -659,10 +669,7 @@ function replaceAt(list: readonly TimelineNode[], index: number, node: TimelineN
   return insertNodeSorted(without, node);
 }
 
-function filterNodes(
-  list: readonly TimelineNode[],
-  drop: (node: TimelineNode) => boolean,
-): readonly TimelineNode[] {
+function filterNodes(list: readonly TimelineNode[], drop: (node: TimelineNode) => boolean): readonly TimelineNode[] {
   const kept = list.filter((node) => !drop(node));
   return kept.length === list.length ? list : kept;
 }
@@ -694,7 +701,8 @@ export function upsertLocalUserNode(list: readonly TimelineNode[], node: UserMes
   const rest = clientId
     ? filterNodes(
         list,
-        (item) => item.kind === "user_message" && isRuntime(item) && item.rawMessage.client_message_id?.trim() === clientId,
+        (item) =>
+          item.kind === "user_message" && isRuntime(item) && item.rawMessage.client_message_id?.trim() === clientId,
       )
     : list;
   return insertNodeSorted(rest, node);
@@ -735,7 +743,10 @@ export function removeLocalUserNodesByClientMessageIds(
 }
 
 export function clearWaitingApprovalToolNodes(list: readonly TimelineNode[]): readonly TimelineNode[] {
-  return filterNodes(list, (node) => node.kind === "tool_message" && isRuntime(node) && node.status === "waiting_approval");
+  return filterNodes(
+    list,
+    (node) => node.kind === "tool_message" && isRuntime(node) && node.status === "waiting_approval",
+  );
 }
 
 export function clearRuntimeAssistantTurns(list: readonly TimelineNode[], messageId?: string): readonly TimelineNode[] {

@@ -26,7 +26,11 @@ describe("a sync batch with null optional fields", () => {
     ["a reasoning part's reasoning", { ...user, role: "assistant", content: [{ type: "reasoning", reasoning: null }] }],
     [
       "a tool result's observation",
-      { ...user, role: "tool", content: [{ type: "tool_result", tool_result: { content: "ok", observation: null, tool_call_id: null } }] },
+      {
+        ...user,
+        role: "tool",
+        content: [{ type: "tool_result", tool_result: { content: "ok", observation: null, tool_call_id: null } }],
+      },
     ],
     [
       "an observation's error and citation",
@@ -36,14 +40,28 @@ describe("a sync batch with null optional fields", () => {
         content: [
           {
             type: "tool_result",
-            tool_result: { content: "ok", observation: { observation_kind: "shell", error: null, citation: null, evidence: [{ source: "s", citation: null }] } },
+            tool_result: {
+              content: "ok",
+              observation: {
+                observation_kind: "shell",
+                error: null,
+                citation: null,
+                evidence: [{ source: "s", citation: null }],
+              },
+            },
           },
         ],
       },
     ],
-    ["a file part's fields", { ...user, content: [{ type: "file", file: { file_id: "1a", filename: null, media_type: null, size: null } }] }],
+    [
+      "a file part's fields",
+      { ...user, content: [{ type: "file", file: { file_id: "1a", filename: null, media_type: null, size: null } }] },
+    ],
     ["an image part's detail", { ...user, content: [{ type: "image_url", image_url: { url: null, detail: null } }] }],
-    ["a tool call's function", { ...user, role: "assistant", content: [{ type: "tool_call", tool_call: { id: "c1", function: null } }] }],
+    [
+      "a tool call's function",
+      { ...user, role: "assistant", content: [{ type: "tool_call", tool_call: { id: "c1", function: null } }] },
+    ],
   ])("keeps a message whose %s is null, and the rest of its batch", (_, message) => {
     const event = syncEvent([message, { ...user, id: "100", client_message_id: "c-100" }]);
     expect(event?.messages.map((m) => m.id)).toEqual(["ff", "100"]);

@@ -1,11 +1,21 @@
-// The session runtime store: the live layer over the stored session data
-// (runtime status, processing flag, open requests, queued guidance, runtime
-// timeline nodes, hidden nodes and status notices), keyed by session id.
-// Every operation returns the previous objects when nothing changes, so a
-// view selecting one slice redraws only when that slice changes.
+// The session runtime store: the live layer over the stored session data, keyed by session id.
+// It is made of slices, each owned by the part of the workspace that uses it and each changed
+// only through its own reducer: the runtime status (store/runtime-slice), the timeline's live
+// nodes and hidden nodes (store/timeline-slice), the composer's queued guidance and reset counter
+// (store/composer-slice), the agent's open requests (store/requests-slice) and the status notices
+// (store/notices-slice). The operations below only build actions for them. Every reducer returns
+// the previous objects when nothing changes, so a view selecting one field redraws only when it
+// changes.
 import { t as consoleTranslate } from "@orvane/business/i18n/instance";
 import { registerAuthResetHook } from "@/boot/auth-reset-hooks";
-import type { ApprovalRequest, ChatToolCallEvent, GuidanceItem, NoticeCode, NoticeData, PendingRequest } from "./channel-protocol";
+import type {
+  ApprovalRequest,
+  ChatToolCallEvent,
+  GuidanceItem,
+  NoticeCode,
+  NoticeData,
+  PendingRequest,
+} from "./channel-protocol";
 import {
   clearEmptyRuntimeAssistantTurns,
   clearRuntimeAssistantTurns,
@@ -20,26 +30,23 @@ import {
   type Translate,
   type UserMessageNode,
 } from "./session-timeline-mapper";
+import { emptyComposerSlice, reduceComposer, type ComposerAction, type ComposerSlice } from "./store/composer-slice";
+import {
+  emptyNoticesSlice,
+  reduceNotices,
+  type NoticeRuntimeStatus,
+  type NoticesAction,
+  type NoticesSlice,
+  type NoticeTone,
+  type NoticeVariant,
+  type StatusNotice,
+} from "./store/notices-slice";
+import { emptyRequestsSlice, reduceRequests, type RequestsAction, type RequestsSlice } from "./store/requests-slice";
+import { emptyRuntimeSlice, reduceRuntime, type RuntimeAction, type RuntimeSlice } from "./store/runtime-slice";
+import { emptyTimelineSlice, reduceTimeline, type TimelineAction, type TimelineSlice } from "./store/timeline-slice";
 
-export type NoticeTone = "default" | "error";
-export type NoticeVariant = "system" | "context_compression";
-export type NoticeRuntimeStatus = "active" | "final";
-
-export interface StatusNotice {
-  id: string;
-  title: string;
-  message: string;
-  metaLabel: string;
-  tone: NoticeTone;
-  variant: NoticeVariant;
-  runtimeStatus: NoticeRuntimeStatus;
-  persistUntilNextRun: boolean;
-  dismissAt: number | null;
-  chatNotice?: { code: NoticeCode; data: NoticeData };
-  channelError?: { code: string; fallbackMessage: string };
-  actionLabel?: string;
-  actionSessionId?: string;
-}
+export type { NoticeRuntimeStatus, NoticeTone, NoticeVariant, StatusNotice };
+export { MAX_STATUS_NOTICES, NOTICE_FADE_MS, SUPERSEDED_NOTICE_MS } from "./store/notices-slice";
 
 export interface StatusNoticeInput {
   title?: string;
@@ -56,21 +63,8 @@ export interface StatusNoticeInput {
   actionSessionId?: string;
 }
 
-type BySession<T> = Readonly<Record<string, T>>;
-
-export interface SessionRuntimeState {
-  runtimeStatusBySession: BySession<string>;
-  lastRoundStatusBySession: BySession<string>;
-  processingSessions: BySession<true>;
-  contextCompressingSessions: BySession<true>;
-  approvalRequestsBySession: BySession<ApprovalRequest>;
-  pendingRequestsBySession: BySession<PendingRequest>;
-  queuedGuidanceBySession: BySession<readonly GuidanceItem[]>;
-  localTimelineNodesBySession: BySession<readonly TimelineNode[]>;
-  deletedMessageIdsBySession: BySession<readonly string[]>;
-  statusNoticesBySession: BySession<readonly StatusNotice[]>;
-  composerResetVersion: number;
-}
+/** The store's state as views read it: every slice's fields side by side. */
+export type SessionRuntimeState = RuntimeSlice & TimelineSlice & ComposerSlice & RequestsSlice & NoticesSlice;
 
 export interface RuntimePatch {
   runtimeStatus?: string;
@@ -83,51 +77,40 @@ export interface RuntimePatch {
   clearRuntimeAssistantMessageId?: string;
 }
 
-const MAP_FIELDS = [
-  "runtimeStatusBySession",
-  "lastRoundStatusBySession",
-  "processingSessions",
-  "contextCompressingSessions",
-  "approvalRequestsBySession",
-  "pendingRequestsBySession",
-  "queuedGuidanceBySession",
-  "localTimelineNodesBySession",
-  "deletedMessageIdsBySession",
-  "statusNoticesBySession",
-] as const;
-type MapField = (typeof MAP_FIELDS)[number];
-
-export const NOTICE_FADE_MS = 600;
-export const SUPERSEDED_NOTICE_MS = 5000;
-export const MAX_STATUS_NOTICES = 3;
-const FINAL_NOTICE_CODES = new Set<NoticeCode>(["final_response_ready", "session_command_completed", "session_target_switched"]);
+const FINAL_NOTICE_CODES = new Set<NoticeCode>([
+  "final_response_ready",
+  "session_command_completed",
+  "session_target_switched",
+]);
 const FINAL_NOTICE_DISMISS_MS = 3000;
+const NOTICE_FADE = 600;
+
+interface Slices {
+  runtime: RuntimeSlice;
+  timeline: TimelineSlice;
+  composer: ComposerSlice;
+  requests: RequestsSlice;
+  notices: NoticesSlice;
+}
+
+const emptySlices = (): Slices => ({
+  runtime: emptyRuntimeSlice(),
+  timeline: emptyTimelineSlice(),
+  composer: emptyComposerSlice(),
+  requests: emptyRequestsSlice(),
+  notices: emptyNoticesSlice(),
+});
+
+const flatten = (slices: Slices): SessionRuntimeState => ({
+  ...slices.runtime,
+  ...slices.timeline,
+  ...slices.composer,
+  ...slices.requests,
+  ...slices.notices,
+});
 
 export function emptySessionRuntimeState(): SessionRuntimeState {
-  return {
-    runtimeStatusBySession: {},
-    lastRoundStatusBySession: {},
-    processingSessions: {},
-    contextCompressingSessions: {},
-    approvalRequestsBySession: {},
-    pendingRequestsBySession: {},
-    queuedGuidanceBySession: {},
-    localTimelineNodesBySession: {},
-    deletedMessageIdsBySession: {},
-    statusNoticesBySession: {},
-    composerResetVersion: 0,
-  };
-}
-
-function withKey<T>(map: BySession<T>, key: string, value: T): BySession<T> {
-  return Object.hasOwn(map, key) && map[key] === value ? map : { ...map, [key]: value };
-}
-
-function withoutKey<T>(map: BySession<T>, key: string): BySession<T> {
-  if (!Object.hasOwn(map, key)) return map;
-  const next = { ...map };
-  delete next[key];
-  return next;
+  return flatten(emptySlices());
 }
 
 function randomBase36(length: number, random: () => number): string {
@@ -142,30 +125,37 @@ export interface SessionRuntimeStoreOptions {
   random?: () => number;
 }
 
-function sameData(a: NoticeData | undefined, b: NoticeData | undefined): boolean {
-  const left = (a ?? {}) as Record<string, unknown>;
-  const right = (b ?? {}) as Record<string, unknown>;
-  const keys = new Set([...Object.keys(left), ...Object.keys(right)]);
-  for (const key of keys) if (left[key] !== right[key]) return false;
-  return true;
-}
+/** One change for one slice; a batch of them is applied with one notification. */
+type Change =
+  | { slice: "runtime"; action: RuntimeAction }
+  | { slice: "timeline"; action: TimelineAction }
+  | { slice: "composer"; action: ComposerAction }
+  | { slice: "requests"; action: RequestsAction }
+  | { slice: "notices"; action: NoticesAction };
 
-function sameNotice(notice: StatusNotice, candidate: StatusNotice): boolean {
-  return (
-    notice.message === candidate.message &&
-    notice.channelError?.code === candidate.channelError?.code &&
-    notice.channelError?.fallbackMessage === candidate.channelError?.fallbackMessage &&
-    notice.chatNotice?.code === candidate.chatNotice?.code &&
-    sameData(notice.chatNotice?.data, candidate.chatNotice?.data) &&
-    notice.metaLabel === candidate.metaLabel &&
-    notice.tone === candidate.tone &&
-    notice.runtimeStatus === candidate.runtimeStatus &&
-    notice.title === candidate.title &&
-    notice.variant === candidate.variant &&
-    notice.actionLabel === candidate.actionLabel &&
-    notice.actionSessionId === candidate.actionSessionId &&
-    notice.persistUntilNextRun === candidate.persistUntilNextRun
-  );
+function applyChange(slices: Slices, change: Change): Slices {
+  switch (change.slice) {
+    case "runtime": {
+      const next = reduceRuntime(slices.runtime, change.action);
+      return next === slices.runtime ? slices : { ...slices, runtime: next };
+    }
+    case "timeline": {
+      const next = reduceTimeline(slices.timeline, change.action);
+      return next === slices.timeline ? slices : { ...slices, timeline: next };
+    }
+    case "composer": {
+      const next = reduceComposer(slices.composer, change.action);
+      return next === slices.composer ? slices : { ...slices, composer: next };
+    }
+    case "requests": {
+      const next = reduceRequests(slices.requests, change.action);
+      return next === slices.requests ? slices : { ...slices, requests: next };
+    }
+    case "notices": {
+      const next = reduceNotices(slices.notices, change.action);
+      return next === slices.notices ? slices : { ...slices, notices: next };
+    }
+  }
 }
 
 /** Two guidance items are the same request when their client ids, else ids, else (for local items) texts match. */
@@ -193,7 +183,8 @@ export function reconcileQueuedGuidance(
   currentItems: readonly GuidanceItem[],
   options: { syncing: boolean; inHistory: (clientMessageId: string) => boolean },
 ): GuidanceItem[] {
-  const notAnswered = (item: GuidanceItem) => options.syncing || !item.client_message_id || !options.inHistory(item.client_message_id);
+  const notAnswered = (item: GuidanceItem) =>
+    options.syncing || !item.client_message_id || !options.inHistory(item.client_message_id);
   const server = serverItems.filter(notAnswered);
   const current = currentItems.filter((item) =>
     options.syncing ? isLocalGuidanceId(item.id) || !item.id : notAnswered(item),
@@ -205,78 +196,52 @@ export function createSessionRuntimeStore(options: SessionRuntimeStoreOptions = 
   const translate: Translate = options.translate ?? ((key, params) => consoleTranslate(key, params));
   const now = options.now ?? Date.now;
   const random = options.random ?? Math.random;
-  let state = emptySessionRuntimeState();
+  let slices = emptySlices();
+  let state = flatten(slices);
   const listeners = new Set<() => void>();
 
-  function setState(next: SessionRuntimeState): SessionRuntimeState {
-    if (next === state) return state;
-    state = next;
+  /** Applies the changes in order and tells the listeners once, when anything changed. */
+  function commit(...changes: Change[]): void {
+    let next = slices;
+    for (const change of changes) next = applyChange(next, change);
+    if (next === slices) return;
+    slices = next;
+    state = flatten(slices);
     for (const listener of [...listeners]) listener();
-    return state;
   }
 
-  function field<F extends MapField>(
-    current: SessionRuntimeState,
-    name: F,
-    map: SessionRuntimeState[F],
-  ): SessionRuntimeState {
-    return current[name] === map ? current : { ...current, [name]: map };
-  }
+  const nodes = (sessionId: string, change: (list: readonly TimelineNode[]) => readonly TimelineNode[]): Change => ({
+    slice: "timeline",
+    action: { type: "nodes", sessionId, change },
+  });
 
-  function setOrRemove<F extends MapField>(
-    current: SessionRuntimeState,
-    name: F,
-    sessionId: string,
-    value: SessionRuntimeState[F][string] | undefined,
-  ): SessionRuntimeState {
-    const map = current[name] as BySession<unknown>;
-    const next = value === undefined ? withoutKey(map, sessionId) : withKey(map, sessionId, value);
-    return field(current, name, next as SessionRuntimeState[F]);
-  }
-
-  function mapNodes(
-    current: SessionRuntimeState,
-    sessionId: string,
-    change: (list: readonly TimelineNode[]) => readonly TimelineNode[],
-  ): SessionRuntimeState {
-    const list = current.localTimelineNodesBySession[sessionId] ?? [];
-    const next = change(list);
-    if (next === list) return current;
-    return setOrRemove(current, "localTimelineNodesBySession", sessionId, next.length > 0 ? next : undefined);
-  }
-
-  function patched(current: SessionRuntimeState, sessionId: string, patch: RuntimePatch): SessionRuntimeState {
-    let next = current;
-    if (patch.runtimeStatus !== undefined) {
-      next = setOrRemove(next, "runtimeStatusBySession", sessionId, patch.runtimeStatus || undefined);
-    }
-    if (patch.processing !== undefined) {
-      next = setOrRemove(next, "processingSessions", sessionId, patch.processing ? true : undefined);
-    }
+  function patchChanges(sessionId: string, patch: RuntimePatch): Change[] {
+    const changes: Change[] = [];
+    if (patch.runtimeStatus !== undefined)
+      changes.push({ slice: "runtime", action: { type: "status", sessionId, status: patch.runtimeStatus } });
+    if (patch.processing !== undefined)
+      changes.push({ slice: "runtime", action: { type: "processing", sessionId, on: patch.processing } });
     if (patch.approvalRequest !== undefined) {
-      next = setOrRemove(next, "approvalRequestsBySession", sessionId, patch.approvalRequest ?? undefined);
+      changes.push({ slice: "requests", action: { type: "approval", sessionId, request: patch.approvalRequest } });
     }
-    if (patch.pendingRequest !== undefined) {
-      next = setOrRemove(next, "pendingRequestsBySession", sessionId, patch.pendingRequest ?? undefined);
-    }
-    if (patch.queuedGuidance !== undefined) {
-      next = setOrRemove(
-        next,
-        "queuedGuidanceBySession",
-        sessionId,
-        patch.queuedGuidance.length > 0 ? patch.queuedGuidance : undefined,
-      );
-    }
-    if (patch.clearWaitingApprovalToolMessages) next = mapNodes(next, sessionId, clearWaitingApprovalToolNodes);
+    if (patch.pendingRequest !== undefined)
+      changes.push({ slice: "requests", action: { type: "pending", sessionId, request: patch.pendingRequest } });
+    if (patch.queuedGuidance !== undefined)
+      changes.push({ slice: "composer", action: { type: "guidance", sessionId, items: patch.queuedGuidance } });
+    if (patch.clearWaitingApprovalToolMessages) changes.push(nodes(sessionId, clearWaitingApprovalToolNodes));
     if (patch.clearRuntimeAssistantTurns) {
-      next = mapNodes(next, sessionId, (list) => clearRuntimeAssistantTurns(list, patch.clearRuntimeAssistantMessageId));
+      changes.push(nodes(sessionId, (list) => clearRuntimeAssistantTurns(list, patch.clearRuntimeAssistantMessageId)));
     }
-    return next;
+    return changes;
   }
 
-  function noticeId(sessionId: string): string {
-    return `${sessionId}:status-notice:${now()}:${randomBase36(6, random)}`;
-  }
+  const dropSession = (sessionId: string, keepHidden: boolean): Change[] => [
+    { slice: "runtime", action: { type: "drop", sessionId } },
+    { slice: "requests", action: { type: "drop", sessionId } },
+    { slice: "composer", action: { type: "drop", sessionId } },
+    { slice: "timeline", action: { type: "drop", sessionId, keepHidden } },
+    { slice: "notices", action: { type: "clear", sessionId } },
+  ];
 
   const store = {
     getState: (): SessionRuntimeState => state,
@@ -288,45 +253,48 @@ export function createSessionRuntimeStore(options: SessionRuntimeStoreOptions = 
       };
     },
 
-    /** Empties every map and the counter; done on every change of sign-in state. */
+    /** Empties every slice; done on every change of sign-in state. */
     reset(): void {
       const empty = emptySessionRuntimeState();
-      const isEmpty = MAP_FIELDS.every((name) => Object.keys(state[name]).length === 0) && state.composerResetVersion === 0;
-      if (!isEmpty) setState(empty);
+      const isEmpty = (Object.keys(empty) as (keyof SessionRuntimeState)[]).every((key) =>
+        typeof state[key] === "number" ? state[key] === 0 : Object.keys(state[key] as object).length === 0,
+      );
+      if (isEmpty) return;
+      slices = emptySlices();
+      state = flatten(slices);
+      for (const listener of [...listeners]) listener();
     },
 
     applyRuntimePatch(sessionId: string, patch: RuntimePatch): void {
-      setState(patched(state, sessionId, patch));
+      commit(...patchChanges(sessionId, patch));
     },
 
     setSessionRuntimeStatus(sessionId: string, status: string, lastRoundStatus: string): void {
-      let next = setOrRemove(state, "runtimeStatusBySession", sessionId, status);
-      next = setOrRemove(next, "lastRoundStatusBySession", sessionId, lastRoundStatus);
-      setState(next);
+      commit({ slice: "runtime", action: { type: "session-status", sessionId, status, lastRoundStatus } });
     },
 
     setRuntimeStatus(sessionId: string, status: string): void {
-      setState(setOrRemove(state, "runtimeStatusBySession", sessionId, status || undefined));
+      commit({ slice: "runtime", action: { type: "status", sessionId, status } });
     },
 
     setProcessingSession(sessionId: string, processing: boolean): void {
-      setState(setOrRemove(state, "processingSessions", sessionId, processing ? true : undefined));
+      commit({ slice: "runtime", action: { type: "processing", sessionId, on: processing } });
     },
 
     setContextCompressingSession(sessionId: string, compressing: boolean): void {
-      setState(setOrRemove(state, "contextCompressingSessions", sessionId, compressing ? true : undefined));
+      commit({ slice: "runtime", action: { type: "compressing", sessionId, on: compressing } });
     },
 
     setApprovalRequest(sessionId: string, request: ApprovalRequest | null): void {
-      setState(setOrRemove(state, "approvalRequestsBySession", sessionId, request ?? undefined));
+      commit({ slice: "requests", action: { type: "approval", sessionId, request } });
     },
 
     setPendingRequest(sessionId: string, request: PendingRequest | null): void {
-      setState(setOrRemove(state, "pendingRequestsBySession", sessionId, request ?? undefined));
+      commit({ slice: "requests", action: { type: "pending", sessionId, request } });
     },
 
     setQueuedGuidance(sessionId: string, items: readonly GuidanceItem[]): void {
-      setState(setOrRemove(state, "queuedGuidanceBySession", sessionId, items.length > 0 ? items : undefined));
+      commit({ slice: "composer", action: { type: "guidance", sessionId, items } });
     },
 
     appendQueuedGuidance(sessionId: string, text: string): void {
@@ -336,70 +304,53 @@ export function createSessionRuntimeStore(options: SessionRuntimeStoreOptions = 
         client_message_id: "",
         text,
       };
-      const items = state.queuedGuidanceBySession[sessionId] ?? [];
-      setState(setOrRemove(state, "queuedGuidanceBySession", sessionId, [...items, item]));
+      commit({ slice: "composer", action: { type: "append-guidance", sessionId, item } });
     },
 
     removeQueuedGuidance(sessionId: string, id: string): void {
-      const items = state.queuedGuidanceBySession[sessionId];
-      if (!items || !items.some((item) => item.id === id)) return;
-      const rest = items.filter((item) => item.id !== id);
-      setState(setOrRemove(state, "queuedGuidanceBySession", sessionId, rest.length > 0 ? rest : undefined));
+      commit({ slice: "composer", action: { type: "remove-guidance", sessionId, id } });
     },
 
     upsertRuntimeAssistantTurn(sessionId: string, chunk: StreamChunk): void {
-      setState(mapNodes(state, sessionId, (list) => upsertRuntimeAssistantTurn(list, sessionId, chunk, translate)));
+      commit(nodes(sessionId, (list) => upsertRuntimeAssistantTurn(list, sessionId, chunk, translate)));
     },
 
     upsertRuntimeToolMessage(sessionId: string, event: ChatToolCallEvent): void {
-      setState(mapNodes(state, sessionId, (list) => upsertRuntimeToolNode(list, sessionId, event, translate)));
+      commit(nodes(sessionId, (list) => upsertRuntimeToolNode(list, sessionId, event, translate)));
     },
 
     upsertLocalUserMessage(sessionId: string, node: UserMessageNode): void {
-      setState(mapNodes(state, sessionId, (list) => upsertLocalUserNode(list, node)));
+      commit(nodes(sessionId, (list) => upsertLocalUserNode(list, node)));
     },
 
     removeRuntimeNodesByMessageIds(sessionId: string, ids: Iterable<string>): void {
       const set = new Set([...ids].filter(Boolean));
-      setState(mapNodes(state, sessionId, (list) => removeRuntimeNodesByMessageIds(list, set)));
+      commit(nodes(sessionId, (list) => removeRuntimeNodesByMessageIds(list, set)));
     },
 
     removeLocalUserMessagesByClientMessageIds(sessionId: string, ids: Iterable<string>): void {
       const set = new Set([...ids].map((id) => id.trim()).filter(Boolean));
-      setState(mapNodes(state, sessionId, (list) => removeLocalUserNodesByClientMessageIds(list, set)));
+      commit(nodes(sessionId, (list) => removeLocalUserNodesByClientMessageIds(list, set)));
     },
 
     clearWaitingApprovalRuntimeToolMessages(sessionId: string): void {
-      setState(mapNodes(state, sessionId, clearWaitingApprovalToolNodes));
+      commit(nodes(sessionId, clearWaitingApprovalToolNodes));
     },
 
     clearRuntimeAssistantTurns(sessionId: string, messageId?: string): void {
-      setState(mapNodes(state, sessionId, (list) => clearRuntimeAssistantTurns(list, messageId)));
+      commit(nodes(sessionId, (list) => clearRuntimeAssistantTurns(list, messageId)));
     },
 
     clearEmptyRuntimeAssistantTurns(sessionId: string): void {
-      setState(mapNodes(state, sessionId, clearEmptyRuntimeAssistantTurns));
+      commit(nodes(sessionId, clearEmptyRuntimeAssistantTurns));
     },
 
     hideUserMessage(sessionId: string, nodeId: string): void {
-      const hidden = state.deletedMessageIdsBySession[sessionId] ?? [];
-      let next = hidden.includes(nodeId)
-        ? state
-        : setOrRemove(state, "deletedMessageIdsBySession", sessionId, [...hidden, nodeId]);
-      next = mapNodes(next, sessionId, (list) => {
-        const kept = list.filter((node) => node.id !== nodeId);
-        return kept.length === list.length ? list : kept;
-      });
-      setState(next);
+      commit({ slice: "timeline", action: { type: "hide", sessionId, nodeId } });
     },
 
     clearSessionMessages(sessionId: string): void {
-      const hidden = state.deletedMessageIdsBySession[sessionId];
-      const nodes = state.localTimelineNodesBySession[sessionId];
-      let next = state;
-      if (!hidden || hidden.length > 0) next = setOrRemove(next, "deletedMessageIdsBySession", sessionId, []);
-      if (!nodes || nodes.length > 0) next = setOrRemove(next, "localTimelineNodesBySession", sessionId, []);
-      setState(next);
+      commit({ slice: "timeline", action: { type: "clear-session", sessionId } });
     },
 
     enqueueStatusNotice(sessionId: string, input: StatusNoticeInput): void {
@@ -411,8 +362,8 @@ export function createSessionRuntimeStore(options: SessionRuntimeStoreOptions = 
             ? translate("sessions.tool.statusExecutionFailed")
             : translate("sessions.notice.currentProgress");
       const at = now();
-      const candidate: StatusNotice = {
-        id: noticeId(sessionId),
+      const notice: StatusNotice = {
+        id: `${sessionId}:status-notice:${at}:${randomBase36(6, random)}`,
         title: input.title || defaultLabel,
         message: input.message ?? "",
         metaLabel: input.metaLabel || defaultLabel,
@@ -420,22 +371,13 @@ export function createSessionRuntimeStore(options: SessionRuntimeStoreOptions = 
         variant: input.variant ?? "system",
         runtimeStatus: input.runtimeStatus ?? "final",
         persistUntilNextRun: input.persistUntilNextRun ?? false,
-        dismissAt: input.autoDismissAfterMs !== undefined ? at + input.autoDismissAfterMs + NOTICE_FADE_MS : null,
+        dismissAt: input.autoDismissAfterMs !== undefined ? at + input.autoDismissAfterMs + NOTICE_FADE : null,
       };
-      if (input.chatNotice) candidate.chatNotice = input.chatNotice;
-      if (input.channelError) candidate.channelError = input.channelError;
-      if (input.actionLabel !== undefined) candidate.actionLabel = input.actionLabel;
-      if (input.actionSessionId !== undefined) candidate.actionSessionId = input.actionSessionId;
-
-      const notices = state.statusNoticesBySession[sessionId] ?? [];
-      const [newest, ...older] = notices;
-      if (newest && sameNotice(newest, candidate)) return;
-      const superseded: StatusNotice | undefined =
-        newest && newest.dismissAt === null
-          ? { ...newest, dismissAt: at + SUPERSEDED_NOTICE_MS + NOTICE_FADE_MS, runtimeStatus: "final" }
-          : newest;
-      const list = [candidate, ...(superseded ? [superseded] : []), ...older].slice(0, MAX_STATUS_NOTICES);
-      setState(setOrRemove(state, "statusNoticesBySession", sessionId, list));
+      if (input.chatNotice) notice.chatNotice = input.chatNotice;
+      if (input.channelError) notice.channelError = input.channelError;
+      if (input.actionLabel !== undefined) notice.actionLabel = input.actionLabel;
+      if (input.actionSessionId !== undefined) notice.actionSessionId = input.actionSessionId;
+      commit({ slice: "notices", action: { type: "enqueue", sessionId, notice, at } });
     },
 
     /** A channel notice: final codes fade after 3 s, compression has its own variant. */
@@ -451,50 +393,32 @@ export function createSessionRuntimeStore(options: SessionRuntimeStoreOptions = 
     },
 
     beginStatusNoticeDismissal(sessionId: string): void {
-      const notices = state.statusNoticesBySession[sessionId];
-      const newest = notices?.[0];
-      if (!notices || !newest || newest.persistUntilNextRun || newest.dismissAt !== null) return;
-      const scheduled: StatusNotice = {
-        ...newest,
-        dismissAt: now() + SUPERSEDED_NOTICE_MS + NOTICE_FADE_MS,
-        runtimeStatus: "final",
-      };
-      setState(setOrRemove(state, "statusNoticesBySession", sessionId, [scheduled, ...notices.slice(1)]));
+      commit({ slice: "notices", action: { type: "begin-dismissal", sessionId, at: now() } });
     },
 
     dismissStatusNotice(sessionId: string, id: string): void {
-      const notices = state.statusNoticesBySession[sessionId];
-      if (!notices || !notices.some((notice) => notice.id === id)) return;
-      const rest = notices.filter((notice) => notice.id !== id);
-      setState(setOrRemove(state, "statusNoticesBySession", sessionId, rest.length > 0 ? rest : undefined));
+      commit({ slice: "notices", action: { type: "dismiss", sessionId, id } });
     },
 
     clearStatusNotices(sessionId: string): void {
-      setState(setOrRemove(state, "statusNoticesBySession", sessionId, undefined));
+      commit({ slice: "notices", action: { type: "clear", sessionId } });
     },
 
     clearSessionRuntimeOverlays(): void {
-      let next = field(state, "runtimeStatusBySession", Object.keys(state.runtimeStatusBySession).length ? {} : state.runtimeStatusBySession);
-      next = field(next, "lastRoundStatusBySession", Object.keys(next.lastRoundStatusBySession).length ? {} : next.lastRoundStatusBySession);
-      setState(next);
+      commit({ slice: "runtime", action: { type: "clear-overlays" } });
     },
 
+    /** Drops the session's entries in every slice except the hidden nodes. */
     resetSessionRuntimeState(sessionId: string): void {
-      let next = state;
-      for (const name of MAP_FIELDS) {
-        if (name !== "deletedMessageIdsBySession") next = setOrRemove(next, name, sessionId, undefined);
-      }
-      setState(next);
+      commit(...dropSession(sessionId, true));
     },
 
     removeSessionState(sessionId: string): void {
-      let next = state;
-      for (const name of MAP_FIELDS) next = setOrRemove(next, name, sessionId, undefined);
-      setState(next);
+      commit(...dropSession(sessionId, false));
     },
 
     bumpComposerResetVersion(): void {
-      setState({ ...state, composerResetVersion: state.composerResetVersion + 1 });
+      commit({ slice: "composer", action: { type: "bump-reset" } });
     },
   };
   return store;

@@ -12,7 +12,12 @@ export async function fetchSessionList(): Promise<SessionRecord[]> {
 }
 
 export const sessionListQuery = () =>
-  queryOptions({ queryKey: sessionQueryKeys.list(), queryFn: fetchSessionList, staleTime: 30_000, refetchOnReconnect: false });
+  queryOptions({
+    queryKey: sessionQueryKeys.list(),
+    queryFn: fetchSessionList,
+    staleTime: 30_000,
+    refetchOnReconnect: false,
+  });
 
 export function useSessionList() {
   return useQuery(sessionListQuery());

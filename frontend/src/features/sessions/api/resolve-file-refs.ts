@@ -4,7 +4,11 @@ import { z } from "zod";
 import { readAttachmentRecords, type AttachmentRecord } from "./session-attachments";
 
 export async function resolveFileRefs(sessionId: string, refs: string[]): Promise<AttachmentRecord[]> {
-  const data = await consoleApi.requestJSON(`/sessions/${encodeURIComponent(sessionId)}/file-refs/resolve`, { refs }, "POST");
+  const data = await consoleApi.requestJSON(
+    `/sessions/${encodeURIComponent(sessionId)}/file-refs/resolve`,
+    { refs },
+    "POST",
+  );
   const parsed = z.object({ attachments: z.unknown() }).parse(data);
   return readAttachmentRecords(parsed.attachments);
 }

@@ -6,5 +6,7 @@ import { str } from "../wire-fields";
 const resultSchema = z.object({ kind: str(), outcome: str() });
 
 export async function runSessionCommand(sessionId: string, command: string) {
-  return resultSchema.parse(await consoleApi.requestJSON(`/sessions/${encodeURIComponent(sessionId)}/commands`, { command }, "POST"));
+  return resultSchema.parse(
+    await consoleApi.requestJSON(`/sessions/${encodeURIComponent(sessionId)}/commands`, { command }, "POST"),
+  );
 }

@@ -37,7 +37,8 @@ const busy = (records: AttachmentRecord[] | undefined) =>
 export function useSessionAttachments(sessionId: string, enabled: boolean) {
   return useQuery({
     queryKey: sessionQueryKeys.attachments(sessionId),
-    queryFn: async () => readAttachmentRecords(await consoleApi.requestJSON(`/sessions/${encodeURIComponent(sessionId)}/attachments`)),
+    queryFn: async () =>
+      readAttachmentRecords(await consoleApi.requestJSON(`/sessions/${encodeURIComponent(sessionId)}/attachments`)),
     enabled,
     refetchInterval: (query) => (busy(query.state.data) ? 2000 : false),
   });

@@ -18,5 +18,7 @@ export type UploadResult = z.infer<typeof uploadResultSchema>;
 export async function uploadAttachment(sessionId: string, file: File): Promise<UploadResult> {
   const form = new FormData();
   form.append("file", file, file.name);
-  return uploadResultSchema.parse(await consoleApi.requestForm(`/sessions/${encodeURIComponent(sessionId)}/attachments`, form));
+  return uploadResultSchema.parse(
+    await consoleApi.requestForm(`/sessions/${encodeURIComponent(sessionId)}/attachments`, form),
+  );
 }

@@ -45,7 +45,12 @@ async function renderComposer() {
   const t = (key: string) => key;
   const messages = createMessageCache(queryClient, t);
   const controller = new WorkspaceController({
-    channel: { start: () => Promise.resolve(), stop: () => {}, subscribe: () => () => {}, sendSessionSyncRequest: () => Promise.resolve() },
+    channel: {
+      start: () => Promise.resolve(),
+      stop: () => {},
+      subscribe: () => () => {},
+      sendSessionSyncRequest: () => Promise.resolve(),
+    },
     store: sessionRuntimeStore,
     messages,
     t,
@@ -121,7 +126,8 @@ describe("composer keyboard", () => {
   it("moves through the command list with the arrows (wrapping) and takes one with Tab or Enter", async () => {
     const { textarea, type, key } = await renderComposer();
     await type("/");
-    const options = () => [...container.querySelectorAll("[role=option]")].map((o) => o.querySelector(".font-mono")!.textContent);
+    const options = () =>
+      [...container.querySelectorAll("[role=option]")].map((o) => o.querySelector(".font-mono")!.textContent);
     expect(options()).toEqual(["/clear-history", "/refresh_messages", "/compress"]);
     await key({ key: "ArrowUp" });
     expect(container.querySelector("[aria-selected=true] .font-mono")!.textContent).toBe("/compress");

@@ -1,7 +1,16 @@
 // The message input at the bottom of the workspace: text, slash commands, attachments (picker,
 // drop, paste, file references), send or stop. Enter sends, Shift+Enter breaks the line, and keys
 // pressed while an input method is composing never send.
-import { useCallback, useEffect, useMemo, useRef, useState, type ClipboardEvent, type DragEvent, type KeyboardEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ClipboardEvent,
+  type DragEvent,
+  type KeyboardEvent,
+} from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { ArrowUp, FileText, Loader2, Mic, Paperclip, Square, X } from "lucide-react";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
@@ -64,7 +73,8 @@ export function Composer(props: ComposerProps) {
   return <ComposerInput key={version} {...props} />;
 }
 
-const newId = () => globalThis.crypto?.randomUUID?.() ?? `attachment-${Date.now()}-${Math.random().toString(36).slice(2, 10)}`;
+const newId = () =>
+  globalThis.crypto?.randomUUID?.() ?? `attachment-${Date.now()}-${Math.random().toString(36).slice(2, 10)}`;
 
 function readDataUrl(file: File): Promise<string> {
   return new Promise((resolve, reject) => {
@@ -140,7 +150,11 @@ function ComposerInput({
       attachments.map((a) => {
         if (!needsServerProcessing(a)) return a;
         const record = attachmentRecords.find((r) => r.file_id === a.fileId);
-        return { ...a, processingStatus: record?.processing_status ?? "pending", processingError: record?.processing_error ?? "" };
+        return {
+          ...a,
+          processingStatus: record?.processing_status ?? "pending",
+          processingError: record?.processing_error ?? "",
+        };
       }),
     [attachments, attachmentRecords],
   );
@@ -148,7 +162,8 @@ function ComposerInput({
   const trimmed = draft.trim();
   const maySubmit = (() => {
     if (blocking || busy) return false;
-    if (trimmed.startsWith("/")) return attachments.length === 0 && !isDisabledCommand(trimmed, offered) && canRunCommands;
+    if (trimmed.startsWith("/"))
+      return attachments.length === 0 && !isDisabledCommand(trimmed, offered) && canRunCommands;
     return (attachments.length > 0 || trimmed !== "") && !isDisabledCommand(trimmed, offered) && canSend;
   })();
 
@@ -189,7 +204,10 @@ function ComposerInput({
           try {
             uploaded = await uploadAttachment(sessionId, file);
           } catch (cause) {
-            return { ...base, error: (cause instanceof Error && cause.message) || t("sessions.attachments.uploadFailed") };
+            return {
+              ...base,
+              error: (cause instanceof Error && cause.message) || t("sessions.attachments.uploadFailed"),
+            };
           }
           const result: ComposerAttachment = {
             ...base,
@@ -289,7 +307,10 @@ function ComposerInput({
       await getChannelClient().sendChatInterrupt(sessionId);
     } catch {
       controller.setInterrupting(sessionId, false);
-      sessionRuntimeStore.enqueueStatusNotice(sessionId, { tone: "error", message: t("sessions.notice.interruptFailed") });
+      sessionRuntimeStore.enqueueStatusNotice(sessionId, {
+        tone: "error",
+        message: t("sessions.notice.interruptFailed"),
+      });
     }
   };
 
@@ -321,7 +342,11 @@ function ComposerInput({
     if (text && fileReferences(text).length > 0) {
       event.preventDefault();
       try {
-        const resolved = await resolveDraftReferences(sessionId, { text, attachments }, { resolveReferences: resolveFileRefs, t });
+        const resolved = await resolveDraftReferences(
+          sessionId,
+          { text, attachments },
+          { resolveReferences: resolveFileRefs, t },
+        );
         setAttachments(resolved.attachments);
         setDraft((current) => (current ? `${current} ${resolved.text}` : resolved.text).trim());
       } catch (cause) {
@@ -334,7 +359,14 @@ function ComposerInput({
       event.preventDefault();
       const named = images.map((file, index) => {
         if (file.name && file.name !== "image.png") return file;
-        const ext = file.type === "image/gif" ? "gif" : file.type === "image/jpeg" ? "jpg" : file.type === "image/webp" ? "webp" : "png";
+        const ext =
+          file.type === "image/gif"
+            ? "gif"
+            : file.type === "image/jpeg"
+              ? "jpg"
+              : file.type === "image/webp"
+                ? "webp"
+                : "png";
         return new File([file], `clipboard-image-${index + 1}.${ext}`, { type: file.type });
       });
       void addLocalFiles(named);
@@ -357,7 +389,10 @@ function ComposerInput({
     ? blocking.error ||
       (blocking.processingStatus === "failed" || blocking.processingStatus === "too_large"
         ? blocking.processingError || `${blocking.name} ${t(PROCESSING_LABEL_KEYS[blocking.processingStatus])}`
-        : t("sessions.composer.attachmentReadyRequired", { name: blocking.name, status: t(PROCESSING_LABEL_KEYS[blocking.processingStatus]) }))
+        : t("sessions.composer.attachmentReadyRequired", {
+            name: blocking.name,
+            status: t(PROCESSING_LABEL_KEYS[blocking.processingStatus]),
+          }))
     : "";
 
   return (
@@ -378,7 +413,11 @@ function ComposerInput({
       )}
     >
       {suggestions.length > 0 && (
-        <ul role="listbox" aria-label={t("sessions.composer.commands")} className="absolute inset-x-2 bottom-full mb-2 overflow-hidden rounded-lg border border-zinc-200 bg-white shadow-lg dark:border-zinc-700 dark:bg-zinc-900">
+        <ul
+          role="listbox"
+          aria-label={t("sessions.composer.commands")}
+          className="absolute inset-x-2 bottom-full mb-2 overflow-hidden rounded-lg border border-zinc-200 bg-white shadow-lg dark:border-zinc-700 dark:bg-zinc-900"
+        >
           {suggestions.map((command, index) => (
             <li
               key={command}
@@ -389,7 +428,10 @@ function ComposerInput({
                 setDraft(command);
                 textarea.current?.focus();
               }}
-              className={cn("flex cursor-pointer items-baseline gap-3 px-3 py-2 text-sm", index === highlight && "bg-zinc-100 dark:bg-zinc-800")}
+              className={cn(
+                "flex cursor-pointer items-baseline gap-3 px-3 py-2 text-sm",
+                index === highlight && "bg-zinc-100 dark:bg-zinc-800",
+              )}
             >
               <span className="font-mono font-medium">{command}</span>
               <span className="truncate text-xs text-zinc-500">{t(COMMAND_DESCRIPTION_KEYS[command])}</span>
@@ -411,17 +453,24 @@ function ComposerInput({
               }}
               className={cn(
                 "flex max-w-[16rem] items-center gap-2 rounded-lg border border-zinc-200 bg-zinc-50 px-2 py-1 text-xs dark:border-zinc-700 dark:bg-zinc-800",
-                (a.error || a.processingStatus === "failed" || a.processingStatus === "too_large") && "border-red-300 text-red-600 dark:border-red-800 dark:text-red-400",
+                (a.error || a.processingStatus === "failed" || a.processingStatus === "too_large") &&
+                  "border-red-300 text-red-600 dark:border-red-800 dark:text-red-400",
               )}
             >
-              {a.dataUrl ? <img src={a.dataUrl} alt="" className="size-6 rounded object-cover" /> : <FileText className="size-4 shrink-0" aria-hidden />}
+              {a.dataUrl ? (
+                <img src={a.dataUrl} alt="" className="size-6 rounded object-cover" />
+              ) : (
+                <FileText className="size-4 shrink-0" aria-hidden />
+              )}
               <span className="min-w-0 truncate" title={a.name}>
                 {a.name}
               </span>
               <span className="shrink-0 text-zinc-500">{formatFileSize(a.size)}</span>
               {!a.error && a.processingStatus !== "done" && (
                 <span className="shrink-0">
-                  {(a.processingStatus === "pending" || a.processingStatus === "processing") && <Loader2 className="mr-1 inline size-3 animate-spin" aria-hidden />}
+                  {(a.processingStatus === "pending" || a.processingStatus === "processing") && (
+                    <Loader2 className="mr-1 inline size-3 animate-spin" aria-hidden />
+                  )}
                   {t(PROCESSING_LABEL_KEYS[a.processingStatus])}
                 </span>
               )}
@@ -450,7 +499,9 @@ function ComposerInput({
               className="w-full rounded px-2 py-1 text-left hover:bg-zinc-100 dark:hover:bg-zinc-800"
               onMouseDown={(event) => {
                 event.stopPropagation();
-                void navigator.clipboard?.writeText(copyableFileReference(menu.attachment.downloadName, menu.attachment.fileId!));
+                void navigator.clipboard?.writeText(
+                  copyableFileReference(menu.attachment.downloadName, menu.attachment.fileId!),
+                );
                 setMenu(null);
               }}
             >
@@ -504,15 +555,34 @@ function ComposerInput({
           onPaste={(event) => void onPaste(event)}
           className="max-h-[100px] min-h-5 flex-1 resize-none self-center bg-transparent text-sm leading-5 text-zinc-900 outline-none placeholder:text-zinc-400 dark:text-zinc-100"
         />
-        <Button variant="ghost" size="icon" disabled aria-label={t("sessions.composer.voiceUnavailable")} title={t("sessions.composer.voiceUnavailable")}>
+        <Button
+          variant="ghost"
+          size="icon"
+          disabled
+          aria-label={t("sessions.composer.voiceUnavailable")}
+          title={t("sessions.composer.voiceUnavailable")}
+        >
           <Mic aria-hidden />
         </Button>
         {canInterrupt ? (
-          <Button size="icon" variant="outline" aria-label={t("sessions.composer.interrupt")} title={t("sessions.composer.interrupt")} disabled={interrupting} onClick={() => void interrupt()}>
+          <Button
+            size="icon"
+            variant="outline"
+            aria-label={t("sessions.composer.interrupt")}
+            title={t("sessions.composer.interrupt")}
+            disabled={interrupting}
+            onClick={() => void interrupt()}
+          >
             <Square aria-hidden />
           </Button>
         ) : (
-          <Button size="icon" aria-label={t("sessions.composer.send")} title={t("sessions.composer.send")} disabled={!maySubmit} onClick={() => void submit()}>
+          <Button
+            size="icon"
+            aria-label={t("sessions.composer.send")}
+            title={t("sessions.composer.send")}
+            disabled={!maySubmit}
+            onClick={() => void submit()}
+          >
             <ArrowUp aria-hidden />
           </Button>
         )}

@@ -56,12 +56,20 @@ export function NoticeDock({
   const answer = async (decision: "approve" | "reject") => {
     if (!approval) return;
     if (compressing) {
-      sessionRuntimeStore.enqueueStatusNotice(id, { title: t("sessions.notice.compressionTitle"), message: t("sessions.commands.frozen") });
+      sessionRuntimeStore.enqueueStatusNotice(id, {
+        title: t("sessions.notice.compressionTitle"),
+        message: t("sessions.commands.frozen"),
+      });
       return;
     }
     setAnswering(true);
     try {
-      await answerApproval(id, approval, decision, { store: sessionRuntimeStore, channel: getChannelClient(), t, english });
+      await answerApproval(id, approval, decision, {
+        store: sessionRuntimeStore,
+        channel: getChannelClient(),
+        t,
+        english,
+      });
     } finally {
       setAnswering(false);
     }
@@ -74,7 +82,11 @@ export function NoticeDock({
       await getChannelClient().sendChatDeleteGuidance(id, guidanceId);
     } catch {
       sessionRuntimeStore.setQueuedGuidance(id, before);
-      sessionRuntimeStore.enqueueStatusNotice(id, { tone: "error", persistUntilNextRun: true, message: t("sessions.notice.deleteGuidanceFailed") });
+      sessionRuntimeStore.enqueueStatusNotice(id, {
+        tone: "error",
+        persistUntilNextRun: true,
+        message: t("sessions.notice.deleteGuidanceFailed"),
+      });
     }
   };
 
@@ -119,12 +131,20 @@ export function NoticeDock({
         </ul>
       )}
       {approval && (
-        <section data-slot="approval-card" className="rounded-lg border border-amber-300 bg-white p-3 dark:border-amber-700 dark:bg-zinc-950">
+        <section
+          data-slot="approval-card"
+          className="rounded-lg border border-amber-300 bg-white p-3 dark:border-amber-700 dark:bg-zinc-950"
+        >
           <h3 className="font-semibold">{t("approvalRequest.toolExecutionApproval")}</h3>
           <p className="mt-1 text-zinc-600 dark:text-zinc-300">
-            {approval.intent || t("approval.summaryRequiresApproval", { toolName: approval.tool || t("approval.toolExecution") })}
+            {approval.intent ||
+              t("approval.summaryRequiresApproval", { toolName: approval.tool || t("approval.toolExecution") })}
           </p>
-          {approval.preview.command && <pre className="mt-2 overflow-x-auto rounded bg-zinc-100 p-2 text-xs dark:bg-zinc-900">{approval.preview.command}</pre>}
+          {approval.preview.command && (
+            <pre className="mt-2 overflow-x-auto rounded bg-zinc-100 p-2 text-xs dark:bg-zinc-900">
+              {approval.preview.command}
+            </pre>
+          )}
           <div className="mt-2 flex justify-end gap-2">
             <Button size="sm" variant="outline" disabled={!canAnswer} onClick={() => void answer("reject")}>
               {t("approvalRequest.disagree")}
@@ -136,20 +156,34 @@ export function NoticeDock({
         </section>
       )}
       {pending && pending.kind !== "approval" && (
-        <section data-slot="pending-request" className="rounded-lg border border-zinc-200 bg-white p-3 dark:border-zinc-700 dark:bg-zinc-950">
+        <section
+          data-slot="pending-request"
+          className="rounded-lg border border-zinc-200 bg-white p-3 dark:border-zinc-700 dark:bg-zinc-950"
+        >
           <h3 className="font-semibold">{pending.summary || t("pending.request.waitingConfirmation")}</h3>
-          {pending.detail && <p className="mt-1 whitespace-pre-line text-zinc-600 dark:text-zinc-300">{pending.detail}</p>}
+          {pending.detail && (
+            <p className="mt-1 whitespace-pre-line text-zinc-600 dark:text-zinc-300">{pending.detail}</p>
+          )}
         </section>
       )}
       {guidance.length > 0 && (
-        <section aria-label={t("sessions.notice.guidanceQueued")} className="max-h-[6.25rem] overflow-y-auto" data-slot="queued-guidance">
+        <section
+          aria-label={t("sessions.notice.guidanceQueued")}
+          className="max-h-[6.25rem] overflow-y-auto"
+          data-slot="queued-guidance"
+        >
           <ul className="flex flex-col gap-1">
             {guidance.map((item) => (
               <li key={item.id} className="flex items-center gap-2 text-zinc-600 dark:text-zinc-300">
                 <span className="shrink-0 text-xs text-zinc-500">{t("sessions.notice.guidanceQueued")}</span>
                 <span className="min-w-0 flex-1 truncate">{item.text}</span>
                 {item.id && !item.id.startsWith("local-guidance-") && (
-                  <Button size="icon" variant="ghost" aria-label={t("sessions.message.deleteMessage")} onClick={() => void deleteGuidance(item.id)}>
+                  <Button
+                    size="icon"
+                    variant="ghost"
+                    aria-label={t("sessions.message.deleteMessage")}
+                    onClick={() => void deleteGuidance(item.id)}
+                  >
                     <X aria-hidden />
                   </Button>
                 )}

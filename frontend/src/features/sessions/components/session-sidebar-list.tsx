@@ -20,7 +20,8 @@ export function SessionSidebarList({
 }) {
   const { t } = useConsoleLocale();
   const statuses = useSessionRuntimeStore((s) => s.runtimeStatusBySession);
-  if (loading) return <div className="m-3 h-8 animate-pulse rounded-md bg-zinc-200/60 dark:bg-zinc-800" aria-busy="true" />;
+  if (loading)
+    return <div className="m-3 h-8 animate-pulse rounded-md bg-zinc-200/60 dark:bg-zinc-800" aria-busy="true" />;
   return (
     <ul className="flex flex-col gap-0.5 p-2" aria-label={t("sessionList.title")}>
       {sessions.map((session) => {

@@ -8,7 +8,10 @@ import type { SessionRecord } from "../model/session-record";
 import { useSessionRuntimeStore } from "../use-session-runtime-store";
 
 function compact(value: number, locale: string): string {
-  return new Intl.NumberFormat(locale, { notation: value >= 1000 ? "compact" : "standard", maximumFractionDigits: 1 }).format(value);
+  return new Intl.NumberFormat(locale, {
+    notation: value >= 1000 ? "compact" : "standard",
+    maximumFractionDigits: 1,
+  }).format(value);
 }
 
 export function SessionToolbar({
@@ -71,10 +74,12 @@ export function SessionToolbar({
               ? `${compact(stats.latest_context_tokens, locale)} / ${compact(stats.latest_context_budget_tokens, locale)} tok`
               : t("sessions.toolbar.contextUnavailable")}
             {" · "}
-            {t("sessions.toolbar.total")} {t("sessions.toolbar.inputTokens")} {compact(stats.total_usage.prompt_tokens, locale)} ·{" "}
-            {t("sessions.toolbar.cacheHitTokens")} {compact(stats.total_usage.cached_prompt_tokens, locale)} · {t("sessions.toolbar.outputTokens")}{" "}
-            {compact(stats.total_usage.completion_tokens, locale)} · {t("sessions.toolbar.totalTokens")} {compact(stats.total_usage.total_tokens, locale)} ·{" "}
-            {t("sessions.toolbar.toolCalls")} {stats.total_tool_calls}
+            {t("sessions.toolbar.total")} {t("sessions.toolbar.inputTokens")}{" "}
+            {compact(stats.total_usage.prompt_tokens, locale)} · {t("sessions.toolbar.cacheHitTokens")}{" "}
+            {compact(stats.total_usage.cached_prompt_tokens, locale)} · {t("sessions.toolbar.outputTokens")}{" "}
+            {compact(stats.total_usage.completion_tokens, locale)} · {t("sessions.toolbar.totalTokens")}{" "}
+            {compact(stats.total_usage.total_tokens, locale)} · {t("sessions.toolbar.toolCalls")}{" "}
+            {stats.total_tool_calls}
           </span>
         )}
         {advancedEnabled && (

@@ -122,7 +122,12 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
   const archived = status === "archived" || selected?.status === "archived";
 
   const visible = useMemo(() => {
-    const base = history ?? { messages: ChunkedList.empty(), nodes: ChunkedList.empty<TimelineNode>(), total: 0, userClientIds: new Map() };
+    const base = history ?? {
+      messages: ChunkedList.empty(),
+      nodes: ChunkedList.empty<TimelineNode>(),
+      total: 0,
+      userClientIds: new Map(),
+    };
     const merged = mergeLiveNodes(base, runtimeNodes, hiddenIds);
     return visibleNodes(merged, advancedEnabled && showTools, sessionId, running, t);
   }, [history, runtimeNodes, hiddenIds, advancedEnabled, showTools, sessionId, running, t]);
@@ -151,7 +156,10 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
   const openFile = useCallback(
     (path: string) => {
       // The preview dialog comes with the workspace files; until then the mapped path is shown.
-      sessionRuntimeStore.enqueueStatusNotice(sessionId, { message: mapSessionFilePath(path, sessionId), autoDismissAfterMs: 4000 });
+      sessionRuntimeStore.enqueueStatusNotice(sessionId, {
+        message: mapSessionFilePath(path, sessionId),
+        autoDismissAfterMs: 4000,
+      });
     },
     [sessionId],
   );
@@ -192,7 +200,9 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
         title={t("sessions.empty.loadSessionsFailedTitle")}
         description={list.error?.message || t("sessions.empty.loadSessionsFailed")}
       >
-        <Button variant="outline" onClick={refreshLists}>{t("common.refresh")}</Button>
+        <Button variant="outline" onClick={refreshLists}>
+          {t("common.refresh")}
+        </Button>
       </EmptyState>
     );
   } else if (!sessions.some(isInteractive) && !selected) {
@@ -202,11 +212,19 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
         title={t("sessions.empty.interactiveEmptyTitle")}
         description={t("sessions.empty.interactiveEmptyDescription")}
       >
-        <Button variant="outline" onClick={refreshLists}>{t("sessions.empty.refreshSession")}</Button>
+        <Button variant="outline" onClick={refreshLists}>
+          {t("sessions.empty.refreshSession")}
+        </Button>
       </EmptyState>
     );
   } else if (!selected) {
-    content = <EmptyState className="h-full" title={t("sessions.empty.selectSessionTitle")} description={t("sessions.empty.noSelection")} />;
+    content = (
+      <EmptyState
+        className="h-full"
+        title={t("sessions.empty.selectSessionTitle")}
+        description={t("sessions.empty.noSelection")}
+      />
+    );
   } else {
     const nothingYet = allNodesCount === 0 && !approval && !pending && !guidance?.length && !notices?.length;
     let timeline: ReactNode;
@@ -219,7 +237,9 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
           title={t("sessions.empty.loadMessagesFailedTitle")}
           description={messagesQuery.error?.message}
         >
-          <Button variant="outline" onClick={() => controller.reloadSession(sessionId)}>{t("common.refresh")}</Button>
+          <Button variant="outline" onClick={() => controller.reloadSession(sessionId)}>
+            {t("common.refresh")}
+          </Button>
         </EmptyState>
       );
     } else if (visible.length > 0) {
@@ -285,7 +305,10 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
           </div>
         </div>
         {filesOpen && (
-          <aside className="w-[19rem] shrink-0 border-l border-zinc-200 p-3 text-sm dark:border-zinc-800" aria-label={t("common.sessionFiles")}>
+          <aside
+            className="w-[19rem] shrink-0 border-l border-zinc-200 p-3 text-sm dark:border-zinc-800"
+            aria-label={t("common.sessionFiles")}
+          >
             <div className="mb-2 flex items-center justify-between">
               <h2 className="font-semibold">{t("common.sessionFiles")}</h2>
               <Button variant="ghost" size="sm" onClick={() => setFilesOpen(false)}>
@@ -308,12 +331,21 @@ function SessionIntroduction({ session }: { session: SessionRecord }) {
   if (session.session_type === "main") lines = [t("sessions.empty.mainLine1"), t("sessions.empty.mainLine2")];
   else if (session.session_type === "sub") {
     lines = [
-      session.goal ? t("sessions.empty.subLineWithGoal", { name: session.name, goal: session.goal }) : t("sessions.empty.subLine"),
+      session.goal
+        ? t("sessions.empty.subLineWithGoal", { name: session.name, goal: session.goal })
+        : t("sessions.empty.subLine"),
       t("sessions.empty.subPrompt"),
     ];
-  } else lines = [t("sessions.empty.genericLine", { name: session.name || t("common.current") }), t("sessions.empty.genericPrompt")];
+  } else
+    lines = [
+      t("sessions.empty.genericLine", { name: session.name || t("common.current") }),
+      t("sessions.empty.genericPrompt"),
+    ];
   return (
-    <div className="flex h-full flex-col items-center justify-center gap-2 p-6 text-center" data-slot="session-introduction">
+    <div
+      className="flex h-full flex-col items-center justify-center gap-2 p-6 text-center"
+      data-slot="session-introduction"
+    >
       <h2 className="text-lg font-semibold text-zinc-900 dark:text-zinc-100">{t("sessions.empty.startTitle")}</h2>
       {lines.map((line) => (
         <p key={line} className="max-w-md text-sm text-zinc-500 dark:text-zinc-400">

@@ -93,7 +93,8 @@ const enUS = {
       commandClearHistoryMainOnly: "/clear-history is only allowed for the main session.",
       commandDeleteSubOnly: "/delete is only allowed for sub-sessions.",
       commandDeleteUnavailable: "Connector sessions must be deleted from Connections.",
-      commandRunningBlocked: "The current session is still running or waiting for confirmation. Commands are not supported now.",
+      commandRunningBlocked:
+        "The current session is still running or waiting for confirmation. Commands are not supported now.",
       deleteGuidanceFailed: "Failed to delete the queued message. Try again later.",
       interruptFailed: "Failed to send stop request. Try again later.",
       interruptRequested: "Stop request sent. Waiting for the current step to settle.",

@@ -58,7 +58,11 @@ const REJECT_WORDS = ["不同意", "reject", "disagree"];
 
 /** The decision a typed answer gives to the open approval request, or null when it is no answer. */
 export function typedApprovalDecision(content: string, request: ApprovalRequest): "approve" | "reject" | null {
-  const line = content.split("\n").find((l) => l.trim() !== "")?.trim() ?? "";
+  const line =
+    content
+      .split("\n")
+      .find((l) => l.trim() !== "")
+      ?.trim() ?? "";
   let answer = line;
   const ref = request.approval_ref.trim();
   if (APPROVAL_REF.test(ref)) {
@@ -79,7 +83,11 @@ export function approvalAnswerText(request: ApprovalRequest, decision: "approve"
 }
 
 export function startsWithApprovalRef(content: string): boolean {
-  const line = content.split("\n").find((l) => l.trim() !== "")?.trim() ?? "";
+  const line =
+    content
+      .split("\n")
+      .find((l) => l.trim() !== "")
+      ?.trim() ?? "";
   return line.toLowerCase().startsWith("@{approval:");
 }
 
@@ -124,7 +132,11 @@ export interface UploadCapability {
 
 export type FileCheck =
   | { ok: true; capability: UploadCapability }
-  | { ok: false; key: "sessions.attachments.unsupportedFormat" | "sessions.attachments.sizeLimitExceeded"; params: Record<string, string> };
+  | {
+      ok: false;
+      key: "sessions.attachments.unsupportedFormat" | "sessions.attachments.sizeLimitExceeded";
+      params: Record<string, string>;
+    };
 
 const extensionOf = (name: string) => {
   const dot = name.lastIndexOf(".");
@@ -132,12 +144,17 @@ const extensionOf = (name: string) => {
 };
 
 /** Whether a local file may be uploaded, by its extension, media type and size. */
-export function checkLocalFile(file: { name: string; type: string; size: number }, capabilities: readonly UploadCapability[]): FileCheck {
+export function checkLocalFile(
+  file: { name: string; type: string; size: number },
+  capabilities: readonly UploadCapability[],
+): FileCheck {
   const ext = extensionOf(file.name);
   const type = file.type.split(";")[0].trim().toLowerCase();
   const meaningfulType = type !== "" && type !== "application/octet-stream";
   const byExt = ext ? capabilities.find((c) => c.extensions.map((e) => e.toLowerCase()).includes(ext)) : undefined;
-  const byType = meaningfulType ? capabilities.find((c) => c.media_types.map((m) => m.toLowerCase()).includes(type)) : undefined;
+  const byType = meaningfulType
+    ? capabilities.find((c) => c.media_types.map((m) => m.toLowerCase()).includes(type))
+    : undefined;
   const label = capabilities.flatMap((c) => c.extensions.map((e) => e.toUpperCase())).join(", ");
   const refused = { ok: false as const, key: "sessions.attachments.unsupportedFormat" as const, params: { label } };
   if (ext && !byExt) return refused;
@@ -146,7 +163,11 @@ export function checkLocalFile(file: { name: string; type: string; size: number 
   const capability = byExt ?? byType;
   if (!capability) return refused;
   if (file.size > capability.max_source_bytes) {
-    return { ok: false, key: "sessions.attachments.sizeLimitExceeded", params: { size: formatFileSize(capability.max_source_bytes) } };
+    return {
+      ok: false,
+      key: "sessions.attachments.sizeLimitExceeded",
+      params: { size: formatFileSize(capability.max_source_bytes) },
+    };
   }
   return { ok: true, capability };
 }
@@ -159,7 +180,12 @@ export function formatFileSize(bytes: number): string {
 }
 
 export type ProcessingStatus = "pending" | "processing" | "partial" | "done" | "failed" | "too_large";
-export const BLOCKING_STATUSES: ReadonlySet<ProcessingStatus> = new Set(["pending", "processing", "failed", "too_large"]);
+export const BLOCKING_STATUSES: ReadonlySet<ProcessingStatus> = new Set([
+  "pending",
+  "processing",
+  "failed",
+  "too_large",
+]);
 
 export const PROCESSING_LABEL_KEYS: Record<ProcessingStatus, string> = {
   pending: "sessions.attachments.statusPending",
@@ -173,10 +199,18 @@ export const PROCESSING_LABEL_KEYS: Record<ProcessingStatus, string> = {
 const SMALL_TEXT_TYPE = /^(text\/|application\/(json|xml)$)/;
 
 /** Whether the server processes the attachment before it may be sent. */
-export function needsServerProcessing(attachment: { fileId?: string; error?: string; kind: string; mediaType: string; size: number }): boolean {
+export function needsServerProcessing(attachment: {
+  fileId?: string;
+  error?: string;
+  kind: string;
+  mediaType: string;
+  size: number;
+}): boolean {
   if (!attachment.fileId || attachment.error || attachment.kind === "image") return false;
   const type = attachment.mediaType.toLowerCase();
   const smallText =
-    SMALL_TEXT_TYPE.test(type) && !["text/html", "text/csv", "text/tab-separated-values"].includes(type) && attachment.size <= PASTE_AS_FILE_BYTES;
+    SMALL_TEXT_TYPE.test(type) &&
+    !["text/html", "text/csv", "text/tab-separated-values"].includes(type) &&
+    attachment.size <= PASTE_AS_FILE_BYTES;
   return !smallText;
 }

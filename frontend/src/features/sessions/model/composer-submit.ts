@@ -147,15 +147,23 @@ export function createSubmitter() {
 
   return async function submitDraft(input: DraftInput, deps: SubmitDeps): Promise<SubmitOutcome> {
     const { store, controller, t } = deps;
-    const notice = (sessionId: string, message: string, extra: Parameters<SessionRuntimeStore["enqueueStatusNotice"]>[1] = {}) =>
-      store.enqueueStatusNotice(sessionId, { message, ...extra });
-    const errorNotice = (sessionId: string, message: string) => notice(sessionId, message, { tone: "error", persistUntilNextRun: true });
+    const notice = (
+      sessionId: string,
+      message: string,
+      extra: Parameters<SessionRuntimeStore["enqueueStatusNotice"]>[1] = {},
+    ) => store.enqueueStatusNotice(sessionId, { message, ...extra });
+    const errorNotice = (sessionId: string, message: string) =>
+      notice(sessionId, message, { tone: "error", persistUntilNextRun: true });
 
     // 1. references
     let text = input.text.trim();
     let attachments: ComposerAttachment[];
     try {
-      const resolved = await resolveDraftReferences(deps.selectedSessionId, { text, attachments: input.attachments }, deps);
+      const resolved = await resolveDraftReferences(
+        deps.selectedSessionId,
+        { text, attachments: input.attachments },
+        deps,
+      );
       text = resolved.text;
       attachments = resolved.attachments;
     } catch (error) {
@@ -187,7 +195,8 @@ export function createSubmitter() {
     const status = state.runtimeStatusBySession[targetId] ?? normaliseRuntimeStatus(target?.status ?? "");
     const compressing = !!state.contextCompressingSessions[targetId] || status === "compressing";
     const approval: ApprovalRequest | undefined = state.approvalRequestsBySession[targetId];
-    const awaitingUser = !!approval || !!state.pendingRequestsBySession[targetId] || status === "finalizing" || status === "finalized";
+    const awaitingUser =
+      !!approval || !!state.pendingRequestsBySession[targetId] || status === "finalizing" || status === "finalized";
     const lowered = content.toLowerCase();
 
     // 5. compress while compressing
@@ -243,14 +252,26 @@ export function createSubmitter() {
     }
 
     // 11. commands
-    if (content.startsWith("/")) return runCommand(targetId, target, lowered, { running: isRunningStatus(status), awaitingUser }, deps, commandForOther, { attachments, text });
+    if (content.startsWith("/"))
+      return runCommand(
+        targetId,
+        target,
+        lowered,
+        { running: isRunningStatus(status), awaitingUser },
+        deps,
+        commandForOther,
+        { attachments, text },
+      );
 
     // 12. message or queued guidance
     const isApprovalText = !!approval && typedApprovalDecision(content, approval) !== null;
     const queued =
       !mention &&
       !isApprovalText &&
-      (isRunningStatus(status) || awaitingUser || compressing || (state.queuedGuidanceBySession[targetId]?.length ?? 0) > 0);
+      (isRunningStatus(status) ||
+        awaitingUser ||
+        compressing ||
+        (state.queuedGuidanceBySession[targetId]?.length ?? 0) > 0);
     if (!controller.getState().compressInFlight.has(targetId)) store.clearStatusNotices(targetId);
     if (queued) store.appendQueuedGuidance(targetId, content);
 
@@ -261,7 +282,10 @@ export function createSubmitter() {
         ? content
         : [
             ...(content ? [{ type: "text", text: content }] : []),
-            ...files.map((a) => ({ type: "file", file: { file_id: a.fileId, filename: a.downloadName, media_type: a.mediaType, size: a.size } })),
+            ...files.map((a) => ({
+              type: "file",
+              file: { file_id: a.fileId, filename: a.downloadName, media_type: a.mediaType, size: a.size },
+            })),
           ];
 
     // 14. send
@@ -308,13 +332,16 @@ export async function answerApproval(
   const approve = decision === "approve";
   store.setApprovalRequest(sessionId, null);
   store.setProcessingSession(sessionId, true);
-  store.enqueueStatusNotice(sessionId, { message: t(approve ? "sessions.notice.approvalSubmitted" : "sessions.notice.approvalRejected") });
+  store.enqueueStatusNotice(sessionId, {
+    message: t(approve ? "sessions.notice.approvalSubmitted" : "sessions.notice.approvalRejected"),
+  });
   const answer = approvalAnswerText(request, decision, deps.english);
   try {
     await deps.channel.sendChatControlMessage(sessionId, answer);
     store.clearWaitingApprovalRuntimeToolMessages(sessionId);
     for (const item of store.getState().queuedGuidanceBySession[sessionId] ?? []) {
-      if (item.id.startsWith("local-guidance-") && typedApprovalDecision(item.text, request)) store.removeQueuedGuidance(sessionId, item.id);
+      if (item.id.startsWith("local-guidance-") && typedApprovalDecision(item.text, request))
+        store.removeQueuedGuidance(sessionId, item.id);
     }
     store.enqueueStatusNotice(sessionId, {
       message: t(approve ? "sessions.notice.approvalSubmittedContinue" : "sessions.notice.approvalRejectSubmitted"),
@@ -340,14 +367,21 @@ async function runCommand(
   draft: { attachments: ComposerAttachment[]; text: string },
 ): Promise<SubmitOutcome> {
   const { store, controller, t } = deps;
-  const errorNotice = (message: string) => store.enqueueStatusNotice(targetId, { message, tone: "error", persistUntilNextRun: true });
+  const errorNotice = (message: string) =>
+    store.enqueueStatusNotice(targetId, { message, tone: "error", persistUntilNextRun: true });
   if (command === "/refresh_messages") {
     controller.reloadSession(targetId);
     store.enqueueStatusNotice(targetId, { message: t("sessions.notice.refreshSessionMessages") });
     return { sent: true };
   }
   if (command === "/delete" && target?.can_delete !== true) {
-    errorNotice(t(target?.session_type === "main" ? "sessions.notice.commandDeleteSubOnly" : "sessions.notice.commandDeleteUnavailable"));
+    errorNotice(
+      t(
+        target?.session_type === "main"
+          ? "sessions.notice.commandDeleteSubOnly"
+          : "sessions.notice.commandDeleteUnavailable",
+      ),
+    );
     return { sent: false, ...draft };
   }
   if (command === "/clear-history" && target?.session_type === "sub") {
@@ -375,7 +409,10 @@ async function runCommand(
     const result = await deps.runCommand(targetId, command);
     // The history's bookkeeping first: it resets the session's notices, not the one telling of it.
     if (result.kind === "clear-history") controller.historyCleared(targetId, cachedIds);
-    store.enqueueChatNotice(targetId, "session_command_completed", { command_kind: result.kind, command_outcome: result.outcome });
+    store.enqueueChatNotice(targetId, "session_command_completed", {
+      command_kind: result.kind,
+      command_outcome: result.outcome,
+    });
     if (["delete", "clear-history", "compress"].includes(result.kind)) {
       const list = await deps.afterCommand(targetId, result.kind);
       if (result.kind === "delete") {
@@ -387,7 +424,10 @@ async function runCommand(
     if (forOtherSession && result.kind !== "delete") deps.openSession(targetId);
     return { sent: true };
   } catch (error) {
-    const message = error instanceof Error && error.message ? error.message : t(HELP_KEYS[target?.session_type ?? ""] ?? "sessions.commands.helpAll");
+    const message =
+      error instanceof Error && error.message
+        ? error.message
+        : t(HELP_KEYS[target?.session_type ?? ""] ?? "sessions.commands.helpAll");
     errorNotice(message);
     return { sent: false, ...draft };
   } finally {

@@ -31,10 +31,22 @@ const capabilities: UploadCapability[] = [
 describe("composer rules", () => {
   it.each<[string, { name: string; type: string; size: number }, string | null]>([
     ["a .md file reported as text/markdown", { name: "a.md", type: "text/markdown", size: 10 }, null],
-    ["an .exe file", { name: "setup.exe", type: "application/x-msdownload", size: 10 }, "sessions.attachments.unsupportedFormat"],
+    [
+      "an .exe file",
+      { name: "setup.exe", type: "application/x-msdownload", size: 10 },
+      "sessions.attachments.unsupportedFormat",
+    ],
     ["a file without extension reported as text/plain", { name: "README", type: "text/plain", size: 10 }, null],
-    ["a .txt file reported as application/pdf", { name: "a.txt", type: "application/pdf", size: 10 }, "sessions.attachments.unsupportedFormat"],
-    ["a file over its format's limit", { name: "big.md", type: "", size: 1001 }, "sessions.attachments.sizeLimitExceeded"],
+    [
+      "a .txt file reported as application/pdf",
+      { name: "a.txt", type: "application/pdf", size: 10 },
+      "sessions.attachments.unsupportedFormat",
+    ],
+    [
+      "a file over its format's limit",
+      { name: "big.md", type: "", size: 1001 },
+      "sessions.attachments.sizeLimitExceeded",
+    ],
     ["an unknown media type on a text extension", { name: "a.md", type: "application/x-thing", size: 5 }, null],
   ])("checks %s", (_, file, key) => {
     const check = checkLocalFile(file, capabilities);
@@ -57,7 +69,10 @@ describe("composer rules", () => {
   it("offers the commands a session allows and lists those a draft starts", () => {
     const main = offeredCommands(record({}), false);
     expect(main).toEqual(["/clear-history", "/refresh_messages", "/compress"]);
-    expect(offeredCommands(record({ session_type: "sub", can_delete: true }), true)).toEqual(["/delete", "/refresh_messages"]);
+    expect(offeredCommands(record({ session_type: "sub", can_delete: true }), true)).toEqual([
+      "/delete",
+      "/refresh_messages",
+    ]);
     expect(commandSuggestions("/", main)).toEqual(main);
     expect(commandSuggestions("  /C", main)).toEqual(["/clear-history", "/compress"]);
     expect(commandSuggestions("hello /c", main)).toEqual([]);
@@ -98,11 +113,18 @@ function submitSetup(options: { status?: string; send?: () => Promise<string> } 
   const store = createSessionRuntimeStore({ translate: t });
   const messages = createMessageCache(new QueryClient(), t);
   const channel = {
-    sendChatMessage: vi.fn((_sessionId: string, _content: unknown) => (options.send ?? (() => Promise.resolve("cm-1")))()),
+    sendChatMessage: vi.fn((_sessionId: string, _content: unknown) =>
+      (options.send ?? (() => Promise.resolve("cm-1")))(),
+    ),
     sendChatControlMessage: vi.fn((_sessionId: string, _content: unknown) => Promise.resolve()),
   };
   const controller = new WorkspaceController({
-    channel: { start: () => Promise.resolve(), stop: () => {}, subscribe: () => () => {}, sendSessionSyncRequest: () => Promise.resolve() },
+    channel: {
+      start: () => Promise.resolve(),
+      stop: () => {},
+      subscribe: () => () => {},
+      sendSessionSyncRequest: () => Promise.resolve(),
+    },
     store,
     messages,
     t,
@@ -113,7 +135,10 @@ function submitSetup(options: { status?: string; send?: () => Promise<string> } 
     focusComposer: () => {},
   });
   let clock = 10_000;
-  const sessions = [record({ last_message_id: "ff", status: options.status ?? "idle" }), record({ id: "b2", session_type: "sub", can_delete: true })];
+  const sessions = [
+    record({ last_message_id: "ff", status: options.status ?? "idle" }),
+    record({ id: "b2", session_type: "sub", can_delete: true }),
+  ];
   const deps: SubmitDeps = {
     channel,
     store,
@@ -128,7 +153,9 @@ function submitSetup(options: { status?: string; send?: () => Promise<string> } 
     resolveReferences: () => Promise.resolve([]),
     runCommand: vi.fn((_sessionId: string, command: string) =>
       Promise.resolve(
-        command === "/clear-history" ? { kind: "clear-history", outcome: "history_cleared" } : { kind: "compress", outcome: "context_compressed" },
+        command === "/clear-history"
+          ? { kind: "clear-history", outcome: "history_cleared" }
+          : { kind: "compress", outcome: "context_compressed" },
       ),
     ),
     afterCommand: () => Promise.resolve(sessions),
@@ -136,7 +163,13 @@ function submitSetup(options: { status?: string; send?: () => Promise<string> } 
     cachedMessageIds: () => [],
   };
   const submit = createSubmitter();
-  return { store, channel, deps, submit: (text: string) => submit({ text, attachments: [] }, deps), advance: (ms: number) => (clock += ms) };
+  return {
+    store,
+    channel,
+    deps,
+    submit: (text: string) => submit({ text, attachments: [] }, deps),
+    advance: (ms: number) => (clock += ms),
+  };
 }
 
 describe("submitting a draft", () => {
@@ -168,7 +201,10 @@ describe("submitting a draft", () => {
   });
 
   it("keeps the draft and leaves nothing queued or marked when the send fails (offline)", async () => {
-    const env = submitSetup({ status: "running", send: () => Promise.reject(new Error("WebSocket is currently unavailable")) });
+    const env = submitSetup({
+      status: "running",
+      send: () => Promise.reject(new Error("WebSocket is currently unavailable")),
+    });
     const outcome = await env.submit("lost?");
     expect(outcome).toMatchObject({ sent: false, error: "WebSocket is currently unavailable", text: "lost?" });
     expect(env.store.getState().queuedGuidanceBySession.a1).toBeUndefined();
@@ -183,7 +219,9 @@ describe("submitting a draft", () => {
   ])("runs %s", async (_, command, noticeMessage) => {
     const env = submitSetup();
     await env.submit(command);
-    const messages = (env.store.getState().statusNoticesBySession.a1 ?? []).map((n) => n.message || n.chatNotice?.data.command_outcome);
+    const messages = (env.store.getState().statusNoticesBySession.a1 ?? []).map(
+      (n) => n.message || n.chatNotice?.data.command_outcome,
+    );
     if (noticeMessage) expect(messages).toContain(noticeMessage);
     else expect(messages).toContain(command === "/compress" ? "context_compressed" : "history_cleared");
     expect(env.channel.sendChatMessage).not.toHaveBeenCalled();
@@ -201,7 +239,11 @@ describe("submitting a draft", () => {
 
   it("answers an open approval typed as text with its reference", async () => {
     const env = submitSetup();
-    env.store.setApprovalRequest("a1", { approval_id: "1", approval_ref: "@{approval:AB}", session_id: "a1" } as ApprovalRequest);
+    env.store.setApprovalRequest("a1", {
+      approval_id: "1",
+      approval_ref: "@{approval:AB}",
+      session_id: "a1",
+    } as ApprovalRequest);
     await env.submit("@{approval:ab} reject");
     expect(env.channel.sendChatControlMessage).toHaveBeenCalledWith("a1", "@{approval:ab} reject");
     expect(env.store.getState().approvalRequestsBySession.a1).toBeUndefined();

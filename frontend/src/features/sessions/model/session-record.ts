@@ -3,7 +3,14 @@ import { z } from "zod";
 import { usageRecordSchema } from "../session-message";
 import { absentIfNull, int, str } from "../wire-fields";
 
-const zeroUsage = { prompt_tokens: 0, completion_tokens: 0, total_tokens: 0, cached_prompt_tokens: 0, tool_call_count: 0, details: {} };
+const zeroUsage = {
+  prompt_tokens: 0,
+  completion_tokens: 0,
+  total_tokens: 0,
+  cached_prompt_tokens: 0,
+  tool_call_count: 0,
+  details: {},
+};
 
 export const sessionRecordSchema = z.object({
   id: z.string(),
@@ -20,18 +27,20 @@ export const sessionRecordSchema = z.object({
   context_start_message_id: str(),
   user_id: str(),
   updated_at: int(),
-  agent_definition: z.unknown().optional().transform((value) => value ?? null),
-  stats: z
-    .preprocess(
-      (value) => value ?? {},
-      z.object({
-        latest_context_budget_tokens: int(),
-        latest_context_tokens: int(),
-        total_model_calls: int(),
-        total_tool_calls: int(),
-        total_usage: z.preprocess((value) => value ?? zeroUsage, usageRecordSchema),
-      }),
-    ),
+  agent_definition: z
+    .unknown()
+    .optional()
+    .transform((value) => value ?? null),
+  stats: z.preprocess(
+    (value) => value ?? {},
+    z.object({
+      latest_context_budget_tokens: int(),
+      latest_context_tokens: int(),
+      total_model_calls: int(),
+      total_tool_calls: int(),
+      total_usage: z.preprocess((value) => value ?? zeroUsage, usageRecordSchema),
+    }),
+  ),
 });
 export type SessionRecord = z.infer<typeof sessionRecordSchema>;
 

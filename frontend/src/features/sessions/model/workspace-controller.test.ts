@@ -51,7 +51,10 @@ function setup() {
   const runtime = (status: string, assistantMessageId = "") =>
     emit({ type: "chat_runtime", status, assistantMessageId, refreshPlanState: false, sessionId: S });
   const chunk = (messageId: string, text: string, reasoning = "") =>
-    emit({ type: "chat_stream_chunk", payload: { message_id: messageId, text, reasoning_content: reasoning, session_id: S } });
+    emit({
+      type: "chat_stream_chunk",
+      payload: { message_id: messageId, text, reasoning_content: reasoning, session_id: S },
+    });
   const tool = (messageId: string, status: "running" | "done" = "running") =>
     emit({
       type: "chat_tool_call",
@@ -152,7 +155,10 @@ describe("catch-up syncs", () => {
     vi.advanceTimersByTime(2499);
     expect(env.syncs).toHaveLength(1);
     vi.advanceTimersByTime(1);
-    expect(env.syncs).toEqual([[S, "11"], [S, "11"]]);
+    expect(env.syncs).toEqual([
+      [S, "11"],
+      [S, "11"],
+    ]);
     env.runtime("done");
     env.end("11");
     vi.advanceTimersByTime(5000);
@@ -188,7 +194,10 @@ describe("the awaited answer and gap recovery", () => {
     env.runtime("running", "20");
     expect(env.syncs).toHaveLength(1);
     env.end("11");
-    expect(env.syncs).toEqual([[S, "11"], [S, "11"]]);
+    expect(env.syncs).toEqual([
+      [S, "11"],
+      [S, "11"],
+    ]);
 
     const other = opened();
     other.controller.requestSync(S);
@@ -203,7 +212,10 @@ describe("the awaited answer and gap recovery", () => {
     env.tool("12");
     env.controller.requestSync(S);
     env.end("13");
-    expect(env.syncs).toEqual([[S, "11"], [S, ""]]);
+    expect(env.syncs).toEqual([
+      [S, "11"],
+      [S, ""],
+    ]);
     env.end("13");
     expect(env.syncs).toHaveLength(2);
     env.tool("13");
@@ -221,7 +233,10 @@ describe("clear history and reloads", () => {
     env.batch([message("12")]);
     expect(env.history()).toEqual([]);
     env.end("12");
-    expect(env.syncs).toEqual([[S, "11"], [S, ""]]);
+    expect(env.syncs).toEqual([
+      [S, "11"],
+      [S, ""],
+    ]);
     env.batch([message("10", "user"), message("11"), message("13")]);
     expect(env.history()).toEqual(["13"]);
   });
@@ -282,7 +297,17 @@ describe("live events", () => {
 
   it("ignores a pending request identical to the one just answered and shows a changed one", () => {
     const env = opened();
-    const request = { kind: "confirm", session_id: S, summary: "Go on?", detail: "", confirm_label: "", cancel_label: "", options: [], fields: [], payload: {} } as PendingRequest;
+    const request = {
+      kind: "confirm",
+      session_id: S,
+      summary: "Go on?",
+      detail: "",
+      confirm_label: "",
+      cancel_label: "",
+      options: [],
+      fields: [],
+      payload: {},
+    } as PendingRequest;
     env.controller.rememberReplied(S, request);
     env.emit({ type: "pending_request", request: { ...request }, sessionId: S });
     expect(env.store.getState().pendingRequestsBySession[S]).toBeUndefined();
@@ -313,7 +338,11 @@ describe("live events", () => {
     env.emit({ type: "error", code: "SESSION_SYNC_FAILED", message: "", sessionId: S });
     expect(env.controller.isSyncing(S)).toBe(false);
     const [notice] = env.store.getState().statusNoticesBySession[S]!;
-    expect(notice).toMatchObject({ tone: "error", persistUntilNextRun: true, channelError: { code: "SESSION_SYNC_FAILED" } });
+    expect(notice).toMatchObject({
+      tone: "error",
+      persistUntilNextRun: true,
+      channelError: { code: "SESSION_SYNC_FAILED" },
+    });
     env.emit({ type: "error", code: "BRAIN_HANDLE_FAILED", message: "boom", sessionId: "" });
     expect(env.store.getState().statusNoticesBySession[S]).toHaveLength(1);
   });
@@ -322,7 +351,9 @@ describe("live events", () => {
     const env = opened();
     env.controller.setSupplementTarget(S);
     env.runtime("interrupted");
-    expect(env.store.getState().statusNoticesBySession[S]?.[0].message).toBe("sessions.notice.supplementAfterInterrupt");
+    expect(env.store.getState().statusNoticesBySession[S]?.[0].message).toBe(
+      "sessions.notice.supplementAfterInterrupt",
+    );
     expect(env.deps.focusComposer).toHaveBeenCalled();
   });
 });

@@ -70,7 +70,10 @@ export class WorkspaceController {
   private readonly baseline = new Map<string, string>();
   private readonly postReconnect = new Set<string>();
   private readonly lastReplied = new Map<string, string>();
-  private readonly chunks = new Map<string, { sessionId: string; payload: StreamChunkPayload; timer: ReturnType<typeof setTimeout> }>();
+  private readonly chunks = new Map<
+    string,
+    { sessionId: string; payload: StreamChunkPayload; timer: ReturnType<typeof setTimeout> }
+  >();
   private followUp: ReturnType<typeof setTimeout> | null = null;
   private reconnectSeen = false;
   private supplementTarget = "";
@@ -183,7 +186,12 @@ export class WorkspaceController {
   private busy(sessionId: string): boolean {
     const s = this.deps.store.getState();
     const status = s.runtimeStatusBySession[sessionId] ?? normaliseRuntimeStatus(this.deps.recordStatus(sessionId));
-    return !!s.processingSessions[sessionId] || status === "running" || status === "guidance_queued" || status === "compressing";
+    return (
+      !!s.processingSessions[sessionId] ||
+      status === "running" ||
+      status === "guidance_queued" ||
+      status === "compressing"
+    );
   }
 
   private scheduleFollowUp(sessionId: string): void {
@@ -454,7 +462,11 @@ export class WorkspaceController {
     if (this.lastReplied.get(sessionId) === pendingRequestFingerprint(request)) return;
     this.lastReplied.delete(sessionId);
     store.setContextCompressingSession(sessionId, false);
-    store.applyRuntimePatch(sessionId, { pendingRequest: request, processing: false, runtimeStatus: "waiting_pending" });
+    store.applyRuntimePatch(sessionId, {
+      pendingRequest: request,
+      processing: false,
+      runtimeStatus: "waiting_pending",
+    });
   }
 
   private onSyncBatch(sessionId: string, incoming: readonly SessionMessage[]): void {
@@ -538,7 +550,8 @@ export class WorkspaceController {
     for (const m of timeline.messages) {
       if (m.role.toLowerCase() === "tool") return true;
       const u = m.usage;
-      if (u && (u.prompt_tokens > 0 || u.completion_tokens > 0 || u.total_tokens > 0 || u.tool_call_count > 0)) return true;
+      if (u && (u.prompt_tokens > 0 || u.completion_tokens > 0 || u.total_tokens > 0 || u.tool_call_count > 0))
+        return true;
     }
     return false;
   }
