@@ -7,6 +7,9 @@ import { settingsRedirectsFeature } from "@orvane/business/features/settings-red
 import { setupFeature } from "@orvane/business/features/setup";
 import { filePreviewFeature } from "@orvane/business/features/file-preview";
 import { skillsFeature } from "@orvane/business/features/skills";
+import { tokenUsageFeature } from "@orvane/business/features/token-usage";
+import { workspaceDownloadFeature } from "@orvane/business/features/workspace-download";
+import { workspaceFilesFeature } from "@orvane/business/features/workspace-files";
 import { loginFeature } from "./features/login";
 import { sessionsManifest } from "./features/sessions";
 import { timelineViewManifest } from "./features/timeline-view";
@@ -19,6 +22,9 @@ export const APP_FEATURES: readonly FeatureManifest[] = [
   preferencesFeature,
   accountsFeature,
   filePreviewFeature,
+  workspaceFilesFeature,
+  workspaceDownloadFeature,
+  tokenUsageFeature,
   skillsFeature,
   sessionsManifest,
   timelineViewManifest,

@@ -3,6 +3,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { Tooltip } from "@base-ui/react/tooltip";
 import { ThemeProvider } from "next-themes";
 import { Outlet, ScrollRestoration, useRouteError } from "react-router";
+import { WorkspaceDownloadLinks } from "@orvane/business/features/workspace-download";
 import { ConsoleLocaleProvider } from "@orvane/business/i18n/console-locale-provider";
 import { createConsoleQueryClient } from "@orvane/business/query/query-client";
 import { AppliedTheme, seedThemeProvider } from "../boot/applied-theme";
@@ -26,6 +27,7 @@ export default function Root() {
         <QueryClientProvider client={queryClient}>
           <Tooltip.Provider delay={120}>
             <AuthEventBridge />
+            <WorkspaceDownloadLinks />
             <Outlet />
             <UnhandledRejectionReporter />
             <ConsoleToaster />
