@@ -11,6 +11,8 @@ export interface NodeActions {
   onDeleteMessage?: (node: UserMessageNode) => void;
   onOpenFile?: (path: string) => void;
   onDownloadFile?: (path: string) => void;
+  loadStoredFile?: (fileId: string) => Promise<Blob>;
+  onOpenStoredFile?: (fileId: string) => void;
 }
 
 interface NodeViewProps {

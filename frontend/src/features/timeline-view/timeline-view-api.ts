@@ -34,6 +34,13 @@ export interface TimelineViewProps {
   /** Download a workspace file at once (a plain click on a workspace download link). Absent: the link opens its page. */
   onDownloadFile?: (path: string) => void;
   /**
+   * Read a stored file's bytes (an image-generating tool's picture, "#{file:<id>}").
+   * Absent: generated pictures are not drawn.
+   */
+  loadStoredFile?: (fileId: string) => Promise<Blob>;
+  /** Open a stored file in the preview (a click on a generated picture). */
+  onOpenStoredFile?: (fileId: string) => void;
+  /**
    * Whether the view keeps itself scrolled to the newest content. Controlled by the page when
    * given; the view reports changes (wheel up: off; a scroll ending within 48 px of the bottom: on).
    */

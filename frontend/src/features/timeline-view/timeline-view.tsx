@@ -51,6 +51,8 @@ function TimelineScroller({
   onDeleteMessage,
   onOpenFile,
   onDownloadFile,
+  loadStoredFile,
+  onOpenStoredFile,
   followTail: followTailProp,
   onFollowTailChange,
   className,
@@ -231,8 +233,8 @@ function TimelineScroller({
 
   const runningId = useMemo(() => runningNodeId(nodes), [nodes]);
   const actions = useMemo<NodeActions>(
-    () => ({ onDeleteMessage, onOpenFile, onDownloadFile }),
-    [onDeleteMessage, onOpenFile, onDownloadFile],
+    () => ({ onDeleteMessage, onOpenFile, onDownloadFile, loadStoredFile, onOpenStoredFile }),
+    [onDeleteMessage, onOpenFile, onDownloadFile, loadStoredFile, onOpenStoredFile],
   );
 
   return (

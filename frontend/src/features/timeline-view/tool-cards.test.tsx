@@ -205,3 +205,43 @@ describe("tool cards", () => {
     expect(text("[data-slot=tool-title]")).toBe("<svg onload=alert(1)>");
   });
 });
+
+describe("generated pictures", () => {
+  const imageNode = (result: unknown) =>
+    toolNode("a1", { internalToolId: "image_generate", observation: observation({ observation_kind: "image", status: "success", ui_payload: { result } }) });
+
+  function drawWith(node: TimelineNode, loadStoredFile: (id: string) => Promise<Blob>, onOpenStoredFile = vi.fn()) {
+    act(() =>
+      root.render(
+        <WithTexts>
+          <TimelineView nodes={[node]} sessionId="a1" hasEarlier={false} loadingEarlier={false} loadStoredFile={loadStoredFile} onOpenStoredFile={onOpenStoredFile} />
+        </WithTexts>,
+      ),
+    );
+    return onOpenStoredFile;
+  }
+
+  it.each([
+    ["a picture is drawn and opens its stored file", new Blob(["x"], { type: "image/png" }), "ready"],
+    ["a file that is not a picture shows the failure icon", new Blob(["<svg onload=alert(1)>"], { type: "image/svg+xml" }), "failed"],
+  ])("%s", async (_name, blob, state) => {
+    URL.createObjectURL = vi.fn(() => "blob:picture");
+    URL.revokeObjectURL = vi.fn();
+    const load = vi.fn(() => Promise.resolve(blob));
+    const open = drawWith(imageNode("#{file:f-7}"), load);
+    expect(container.querySelector("[data-slot=generated-image]")?.getAttribute("data-state")).toBe("loading");
+    await act(async () => undefined);
+    expect(load).toHaveBeenCalledWith("f-7");
+    const button = container.querySelector<HTMLButtonElement>("[data-slot=generated-image]")!;
+    expect(button.dataset.state).toBe(state);
+    act(() => button.click());
+    expect(open).toHaveBeenCalledTimes(state === "ready" ? 1 : 0);
+  });
+
+  it("is not drawn without a file result", () => {
+    const load = vi.fn(() => Promise.resolve(new Blob()));
+    drawWith(imageNode("https://remote.example/a.png"), load);
+    expect(container.querySelector("[data-slot=generated-image]")).toBeNull();
+    expect(load).not.toHaveBeenCalled();
+  });
+});

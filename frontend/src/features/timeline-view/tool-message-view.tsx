@@ -7,6 +7,7 @@ import type { ToolMessageNode, ToolStatus, Translate } from "@/features/sessions
 import { cn } from "@orvane/business/ui/cn";
 import { CopyButton } from "./copy-button";
 import { FileLink, PathLinkedText } from "./file-link";
+import { GeneratedImage, generatedImageFileId, IMAGE_TOOL_NAME } from "./generated-image";
 import { splitWorkspacePaths } from "./markdown-links";
 import type { NodeActions } from "./node-view";
 import { ObservationCard } from "./observation-card";
@@ -92,6 +93,7 @@ export function ToolMessageView({
     .map((section) => `${section.title}\n${section.text}`)
     .join("\n\n");
   const allEmpty = copyText === "";
+  const imageFileId = node.internalToolId === IMAGE_TOOL_NAME ? generatedImageFileId(node.observation) : "";
   return (
     <div
       data-slot="tool-message"
@@ -140,7 +142,16 @@ export function ToolMessageView({
               previewPaths={node.previewPaths}
               onOpenFile={actions.onOpenFile}
             />
-          ) : (
+          ) : null}
+          {imageFileId && actions.loadStoredFile && (
+            <GeneratedImage
+              fileId={imageFileId}
+              alt={node.internalToolId}
+              loadStoredFile={actions.loadStoredFile}
+              onOpenStoredFile={actions.onOpenStoredFile}
+            />
+          )}
+          {!node.observation && (
             <>
               {node.previewPaths.length > 0 && (
                 <ToolSection title={t("timelineView.section.files")}>
