@@ -20,6 +20,7 @@
 import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
 
 export type { TimelineNodeSeq, TimelineViewHandle, TimelineViewProps } from "./timeline-view-api";
+export type { ResolvedFileReference, ResolveFileReferences } from "./file-references";
 export { TimelineView } from "./timeline-view";
 export { ScrollToLatestButton } from "./scroll-to-latest-button";
 export { TIMELINE_WINDOW } from "./timeline-window";

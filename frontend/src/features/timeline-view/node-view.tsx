@@ -5,6 +5,7 @@ import type { TimelineNode, UserMessageNode } from "@/features/sessions";
 import { cn } from "@orvane/business/ui/cn";
 import { AssistantTurnView } from "./assistant-turn-view";
 import { ToolMessageView } from "./tool-message-view";
+import type { ResolveFileReferences } from "./file-references";
 import { UserMessageView } from "./user-message-view";
 
 export interface NodeActions {
@@ -13,6 +14,7 @@ export interface NodeActions {
   onDownloadFile?: (path: string) => void;
   loadStoredFile?: (fileId: string) => Promise<Blob>;
   onOpenStoredFile?: (fileId: string) => void;
+  resolveFileReferences?: ResolveFileReferences;
 }
 
 interface NodeViewProps {

@@ -1,5 +1,6 @@
 // What the page hands the timeline view and what it can ask of it.
 import type { TimelineNode, UserMessageNode } from "@/features/sessions";
+import type { ResolveFileReferences } from "./file-references";
 
 /** The visible nodes, read by position: a plain array or the model's chunked list. */
 export interface TimelineNodeSeq {
@@ -38,6 +39,12 @@ export interface TimelineViewProps {
    * Absent: generated pictures are not drawn.
    */
   loadStoredFile?: (fileId: string) => Promise<Blob>;
+  /**
+   * Resolve file references written in sent messages ("#{file:<id>}") to their files, read-only;
+   * they are then shown as chips and left out of the text. Keep the function stable: answers
+   * are kept per function. Absent: messages are shown as written.
+   */
+  resolveFileReferences?: ResolveFileReferences;
   /** Open a stored file in the preview (a click on a generated picture). */
   onOpenStoredFile?: (fileId: string) => void;
   /**

@@ -53,6 +53,7 @@ function TimelineScroller({
   onDownloadFile,
   loadStoredFile,
   onOpenStoredFile,
+  resolveFileReferences,
   followTail: followTailProp,
   onFollowTailChange,
   className,
@@ -233,8 +234,8 @@ function TimelineScroller({
 
   const runningId = useMemo(() => runningNodeId(nodes), [nodes]);
   const actions = useMemo<NodeActions>(
-    () => ({ onDeleteMessage, onOpenFile, onDownloadFile, loadStoredFile, onOpenStoredFile }),
-    [onDeleteMessage, onOpenFile, onDownloadFile, loadStoredFile, onOpenStoredFile],
+    () => ({ onDeleteMessage, onOpenFile, onDownloadFile, loadStoredFile, onOpenStoredFile, resolveFileReferences }),
+    [onDeleteMessage, onOpenFile, onDownloadFile, loadStoredFile, onOpenStoredFile, resolveFileReferences],
   );
 
   return (

@@ -5,6 +5,7 @@ import { Download, FileText, Image as ImageIcon, Trash2 } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import type { UserMessageNode } from "@/features/sessions";
 import { CopyButton } from "./copy-button";
+import { fileReferences, useFileReferences, withoutFileReferences } from "./file-references";
 import { formatBytes, inlineFileBlob, messageAttachments, type MessageAttachment } from "./message-attachments";
 import type { NodeActions } from "./node-view";
 
@@ -18,7 +19,30 @@ export function UserMessageView({
   actions: NodeActions;
 }) {
   const { t } = useTranslation();
-  const attachments = useMemo(() => messageAttachments(node.rawMessage.content.parts, t), [node.rawMessage, t]);
+  const parts = useMemo(() => messageAttachments(node.rawMessage.content.parts, t), [node.rawMessage, t]);
+  // References to files the message does not carry as parts are resolved and shown as chips.
+  const refs = useMemo(() => {
+    const carried = new Set(parts.flatMap((part) => (part.kind === "file_ref" ? [part.reference.toLowerCase()] : [])));
+    return fileReferences(node.body).filter((ref) => !carried.has(ref.toLowerCase()));
+  }, [node.body, parts]);
+  const resolved = useFileReferences(refs, actions.resolveFileReferences);
+  const attachments = useMemo<MessageAttachment[]>(
+    () =>
+      resolved.status === "done"
+        ? [
+            ...parts,
+            ...resolved.files.map((file) => ({
+              kind: "file_ref" as const,
+              name: file.name || t("sessions.attachments.fileFallbackName"),
+              reference: `#{file:${file.fileId}}`,
+              size: null,
+            })),
+          ]
+        : parts,
+    [parts, resolved, t],
+  );
+  const shownText =
+    resolved.status === "pending" || resolved.status === "done" ? withoutFileReferences(node.body) : node.body;
   const hasText = node.body.trim() !== "";
   return (
     <>
@@ -37,7 +61,7 @@ export function UserMessageView({
             ))}
           </div>
         )}
-        {hasText && <div className="break-words whitespace-pre-wrap">{node.body}</div>}
+        {shownText.trim() !== "" && <div className="break-words whitespace-pre-wrap">{shownText}</div>}
       </div>
       <div className="mt-1 flex items-center gap-1">
         {hasText && (
