@@ -164,8 +164,8 @@ async function stream(chunks: number, perSecond: number) {
   const start = performance.now();
   for (let i = 0; i < chunks; i += 1) {
     const due = start + i * interval;
-    const wait = due - performance.now();
-    if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+    // Each chunk arrives as its own event, also when the page has fallen behind.
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, due - performance.now())));
     text += (i % 40 === 39 ? "\n" : "") + words[i % words.length] + " ";
     const t0 = performance.now();
     runtime = upsertRuntimeAssistantTurn(runtime, sessionId, { messageId, text, reasoningContent: "" }, t);

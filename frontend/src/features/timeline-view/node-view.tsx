@@ -31,7 +31,11 @@ export const NodeView = memo(function NodeView({ node, running, deletable, actio
       data-node-id={node.id}
       data-node-kind={node.kind}
       data-running={running ? "true" : undefined}
-      className={cn("flex w-full flex-col", node.kind === "user_message" ? "items-end" : "items-start")}
+      // Layout containment: a growing answer re-lays out its own node, not its neighbours.
+      className={cn(
+        "flex w-full flex-col [contain:layout_style]",
+        node.kind === "user_message" ? "items-end" : "items-start",
+      )}
     >
       {node.kind === "user_message" ? (
         <UserMessageView node={node} deletable={deletable} actions={actions} />
