@@ -41,7 +41,7 @@ describe("attachments of a user message", () => {
       { type: "image_url", image_url: { url: "data:image/webp;base64,AAAAAAAA" } },
       { type: "image_url", image_url: { url: "https://tracker.example/p.png" } },
       { type: "file", file: { file_id: "f-1", filename: "plan.pdf", size: 2048 } },
-      { type: "file", file: { file_data: "aGVsbG8=", media_type: "text/html" } },
+      { type: "file", file: { file_data: "aGVsbG8=", media_type: "text/html", size: undefined } },
     ];
     draw([userNode("a1", "see", parts)]);
     expect(chips()).toEqual([
