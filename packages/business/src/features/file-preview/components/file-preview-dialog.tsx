@@ -5,7 +5,7 @@ import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { pageErrorText } from "../../../api/error-report";
 import { Button } from "../../../ui/button";
-import { previewSourceFor } from "../model/preview-source";
+import { previewSourceFor, type PreviewSource } from "../model/preview-source";
 import { targetLabel, targetLoadable, type PreviewTarget } from "../model/preview-target";
 import { DownloadButton } from "./download-button";
 import { FilePreviewSurface } from "./file-preview-surface";
@@ -17,11 +17,16 @@ export interface FilePreviewDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   target: PreviewTarget | null;
+  /**
+   * Where the target's record and bytes come from, for targets whose calls live in another feature
+   * (skill resources: the skills feature passes its own readers). Defaults to the target's own calls.
+   */
+  source?: PreviewSource;
 }
 
-function DialogBody({ target }: { target: PreviewTarget }) {
+function DialogBody({ target, given }: { target: PreviewTarget; given?: PreviewSource }) {
   const { t } = useTranslation();
-  const source = useMemo(() => previewSourceFor(target), [target]);
+  const source = useMemo(() => given ?? previewSourceFor(target), [target, given]);
   const loadable = targetLoadable(target);
   const preview = useQuery({ queryKey: source.recordKey, queryFn: source.readPreview, enabled: loadable, staleTime: 30_000 });
   const { kind, mode, setMode } = useViewMode(preview.data);
@@ -63,7 +68,7 @@ function DialogBody({ target }: { target: PreviewTarget }) {
 }
 
 /** A file in a nearly full-screen dialog with the preview/source switch and a download button. */
-export function FilePreviewDialog({ open, onOpenChange, target }: FilePreviewDialogProps) {
+export function FilePreviewDialog({ open, onOpenChange, target, source }: FilePreviewDialogProps) {
   if (!open || !target) return null;
   return (
     <Dialog.Root open onOpenChange={onOpenChange}>
@@ -73,7 +78,7 @@ export function FilePreviewDialog({ open, onOpenChange, target }: FilePreviewDia
           data-testid="file-preview-dialog"
           className="fixed top-4 left-1/2 z-50 flex h-[calc(100vh-2rem)] w-[min(92vw,1960px)] -translate-x-1/2 flex-col overflow-hidden rounded-xl border border-zinc-200 bg-white shadow-xl outline-none dark:border-zinc-800 dark:bg-zinc-950"
         >
-          <DialogBody target={target} />
+          <DialogBody target={target} given={source} />
         </Dialog.Popup>
       </Dialog.Portal>
     </Dialog.Root>
