@@ -167,7 +167,7 @@ export function galleryRuntimeNodes(t: Translate): TimelineNode[] {
     runtimeToolNode("5e55", event({ messageId: hexId(0x201), toolCallId: "r2", toolName: "shell_exec", status: "running", inputPreview: '{"command":"python draft.py"}' }), t),
     runtimeAssistantTurn("5e55", { messageId: hexId(0x202), text: "Dear finance team,\nplease find the corrected rows", reasoningContent: "Draft politely and attach the notes." }, t),
   ];
-  return nodes.filter((node): node is TimelineNode => node !== null);
+  return nodes.filter((node): node is NonNullable<typeof node> => node !== null);
 }
 
 export function galleryNodes(t: Translate) {
