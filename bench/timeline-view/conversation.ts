@@ -140,7 +140,7 @@ export function galleryMessages(): SessionMessage[] {
       usage: { prompt_tokens: 18_430, completion_tokens: 912, total_tokens: 19_342, cached_prompt_tokens: 12_000, tool_call_count: 5 },
       content: ANSWER,
     },
-    { role: "user", content: "Thanks. Now draft the e-mail to finance." },
+    { role: "user", content: "Thanks. Now draft the e-mail to finance; the addresses are in #{file:f-77}." },
   ];
   return list.map((raw, k) => read({ id: hexId(n++), created_at: at(k), ...raw }));
 }

@@ -59,6 +59,10 @@ function Workspace({ nodes, sessionId }: { nodes: TimelineNodeSeq; sessionId: st
   );
 }
 
+// Stands in for the server's reference lookup.
+const resolveGalleryReferences = async (refs: string[]) =>
+  refs.map((ref) => ({ fileId: ref.slice("#{file:".length, -1), name: "finance-contacts.csv" }));
+
 function Gallery() {
   const [nodes] = useState(() => galleryNodes(t));
   const last = nodes.at(nodes.length - 1);
@@ -77,6 +81,7 @@ function Gallery() {
         onDeleteMessage={() => undefined}
         onOpenFile={() => undefined}
         onDownloadFile={() => undefined}
+        resolveFileReferences={resolveGalleryReferences}
       />
       <span hidden data-last={last?.id} />
     </div>
