@@ -8,6 +8,10 @@ export interface TimelineNodeSeq {
   at(index: number): TimelineNode | undefined;
 }
 
+/**
+ * Node views redraw only when their node, running or deletable state or the callbacks change:
+ * pass stable callbacks (useCallback), or every page render redraws every drawn node.
+ */
 export interface TimelineViewProps {
   /** The visible nodes in id order (the model's visible list; node objects reused when unchanged). */
   nodes: TimelineNodeSeq;
