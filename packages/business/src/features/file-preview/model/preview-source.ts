@@ -1,6 +1,4 @@
 // Where a preview target's record and bytes come from, and the extra readers of workspace files.
-import { localCheckError } from "../../../api/console-api-error";
-import { t } from "../../../i18n/instance";
 import { consoleQueryKeys } from "../../../query/console-query-keys";
 import { downloadStoredFile } from "../api/download-stored-file";
 import { downloadWorkspaceFile } from "../api/download-workspace-file";
@@ -9,6 +7,7 @@ import { previewWorkspaceFile } from "../api/preview-workspace-file";
 import { publishedPageFor } from "../api/publish-preview";
 import { readSheetRows, type SheetRowsReader } from "../api/read-sheet-rows";
 import { readWorkbook, type Workbook } from "../api/read-workbook";
+import { downloadSkillResource, previewSkillResource } from "../api/skill-resource-file";
 import { downloadSystemResource, previewSystemResource } from "../api/system-resource-file";
 import { publicationForFile } from "./preview-path";
 import type { FileBytes, FilePreviewRecord } from "./preview-record";
@@ -39,10 +38,6 @@ export function workspaceReaders(path: string): WorkspaceReaders {
   };
 }
 
-function unavailable(): Promise<never> {
-  return Promise.reject(localCheckError(t("filePreview.dialog.filePreviewFailedLoadDescription")));
-}
-
 export function previewSourceFor(target: PreviewTarget): PreviewSource {
   const ids = targetIds(target);
   const keys = {
@@ -66,7 +61,10 @@ export function previewSourceFor(target: PreviewTarget): PreviewSource {
         readBytes: () => downloadSystemResource(target.area, target.path),
       };
     case "skill-resource":
-      // Skill files are read through the skills pages' own calls once those exist.
-      return { ...keys, readPreview: unavailable, readBytes: unavailable };
+      return {
+        ...keys,
+        readPreview: () => previewSkillResource(target.skillId, target.path),
+        readBytes: () => downloadSkillResource(target.skillId, target.path),
+      };
   }
 }
