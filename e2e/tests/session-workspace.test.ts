@@ -185,7 +185,7 @@ benchTest("attachments: a refused format, a text file and a processed document g
   await send(page, "summarise these");
   await page.getByText("Attached: notes.md, report.pdf").waitFor({ timeout: 15_000 });
   await runEnded(page);
-  assert.equal(await page.locator("[data-slot=attachment-chip]").count(), 0, "the composer is emptied after sending");
+  assert.equal(await page.locator("[data-slot=composer] [data-slot=attachment-chip]").count(), 0, "the composer is emptied after sending");
   const stored: WireMessage[] = await bench.control("sessions/stored", {});
   const user = stored.find((m) => m.role === "user")!;
   assert.deepEqual(
