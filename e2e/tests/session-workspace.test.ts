@@ -250,3 +250,24 @@ benchTest("a send while offline keeps the draft; sent again online it arrives on
   assert.equal(stored.filter((m) => m.role === "user").length, 1);
   await assertServerTimeline(bench, page);
 });
+
+benchTest("a sub-session opened from the address; hostile markdown runs no script", async (bench) => {
+  await presetSignIn(bench);
+  const sub = await bench.control("sessions/sub", { name: "Release notes", goal: "write the release notes" });
+  const page = await openWorkspace(bench);
+  await page.evaluate((id) => {
+    const idx = (window.history.state?.idx ?? 0) + 1;
+    window.history.pushState({ usr: null, key: "sub", idx }, "", `/app/sessions?sessionId=${id}`);
+    window.dispatchEvent(new PopStateEvent("popstate", { state: window.history.state }));
+  }, sub.id);
+  await page.getByText("Release notes 的任务：write the release notes").waitFor();
+  assert.equal(await page.locator("[data-slot=session-row][aria-current=page]").innerText(), "Release notes");
+
+  await send(page, "hostile input please");
+  await page.getByText("Hostile markdown follows").waitFor({ timeout: 15_000 });
+  await runEnded(page);
+  assert.equal(await page.evaluate(() => (window as unknown as { __pwned?: boolean }).__pwned), undefined);
+  assert.equal(await page.locator("[data-slot=session-timeline] script, [data-slot=session-timeline] img[onerror]").count(), 0);
+  const stored: WireMessage[] = await bench.control("sessions/stored", { session_id: sub.id });
+  assert.equal(stored.length, 2);
+});
