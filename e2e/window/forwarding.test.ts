@@ -228,13 +228,15 @@ describe("the window's forwarding", { timeout: 600_000 }, () => {
   });
 
   it("still sends text and byte bodies through the window itself", async () => {
-    const got = await session.evaluate<{ text: Received; bytes: Received; empty: Received }>(`
+    const got = await session.evaluate<{ text: Received; bytes: Received; empty: Received; request: Received }>(`
       const send = async (body) => (await fetch("/api/v1/upload", { method: "POST", body })).json();
-      return { text: await send("hello body"), bytes: await send(new Uint8Array([1, 2, 3]).buffer), empty: await send(undefined) };`);
+      return { text: await send("hello body"), bytes: await send(new Uint8Array([1, 2, 3]).buffer), empty: await send(undefined),
+        request: await (await fetch(new Request("/api/v1/upload?get=1"))).json() };`);
     assert.deepEqual([got.text.bytes, got.text.sha256], [10, sha256(Buffer.from("hello body"))]);
     assert.equal(got.bytes.bytes, 3);
     assert.equal(got.empty.bytes, 0);
-    for (const r of [got.text, got.bytes, got.empty]) assert.equal(r.key, false);
+    assert.deepEqual([got.request.method, got.request.bytes], ["GET", 0]);
+    for (const r of [got.text, got.bytes, got.empty, got.request]) assert.equal(r.key, false);
   });
 
   it("refuses requests the console's own script did not make, without reading their bodies", async () => {

@@ -51,7 +51,8 @@ constexpr const char* kScript = R"JS(
       }
     }
     const fromRequest = input instanceof NativeRequest;
-    const requestBody = fromRequest && !("body" in options) && input.body !== null;
+    const requestBody = fromRequest && !("body" in options) && input.method !== "GET" && input.method !== "HEAD" &&
+      input.body !== null;
     if (!needsUploadRoute(options.body) && !requestBody) {
       let request;
       try {
