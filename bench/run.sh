@@ -7,5 +7,6 @@ cd "$(dirname "$0")/.."
 bash bench/proxy/run.sh
 node bench/console-size.mjs
 npx tsx --tsconfig frontend/tsconfig.json bench/timeline-merge.ts
+node bench/timeline-view/run.mjs
 node bench/data-table/run.mjs
 bash bench/window/run.sh
