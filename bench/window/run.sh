@@ -2,7 +2,8 @@
 # The window's benchmarks under a private Xvfb display: a large answer read by
 # the page (BENCH_SIZE bytes, default 1 GiB; BENCH_READER=slow for a page that
 # reads slowly) and a large file uploaded by the page (BENCH_UPLOAD_SIZE bytes,
-# default 1 GiB). BENCH_WINDOW=stream or upload runs one of them.
+# default 1 GiB), and many requests at once from the page (BENCH_CONCURRENCY,
+# default 64,256,1000). BENCH_WINDOW=stream, upload or concurrency runs one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${ORVANE_BUILD_DIR:-build}
@@ -18,4 +19,7 @@ if [ "$which" = all ] || [ "$which" = stream ]; then
 fi
 if [ "$which" = all ] || [ "$which" = upload ]; then
   bash scripts/with-xvfb.sh node --import tsx bench/window/upload.mts
+fi
+if [ "$which" = all ] || [ "$which" = concurrency ]; then
+  bash scripts/with-xvfb.sh node --import tsx bench/window/concurrency.mts
 fi
