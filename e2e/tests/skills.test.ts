@@ -15,8 +15,12 @@ after(closeBrowser);
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 const DRAFT = "release-checklist-demo";
 
+// The console opens on the sessions workspace; pages below /app show in the settings view.
 async function openSkills(page: Page, consoleURL: string) {
   await openConsole(page, consoleURL, "/app");
+  await page.getByRole("button", { name: "demo" }).click();
+  await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
+  await page.locator("nav").first().waitFor();
   await navigateInPage(page, "/app/skills");
   await page.locator("tr[data-skill-id]").first().waitFor();
 }
@@ -55,7 +59,7 @@ async function zipOf(files: Record<string, string>): Promise<Buffer> {
 benchTest("skills list: own skills first, search, detail, edit mode and delete with confirmation", async (bench) => {
   const { page } = bench;
   await presetSignIn(bench);
-  await bench.control("/__control/skills/seed", { user_name: "demo", count: 3 });
+  await bench.control("skills/seed", { user_name: "demo", count: 3 });
   await openSkills(page, bench.consoleURL);
 
   // The server lists public skills first; the page puts the user's own first, each group in server order.
@@ -127,7 +131,7 @@ benchTest("skill creation from a zip (progress, overwrite, refused archive), a l
   const good = await zipOf({ "weekly/SKILL.md": "---\nname: Weekly report\ndescription: Summarises the week\n---\n# Weekly\n", "weekly/tpl.md": "x" });
   await dialog.locator("[data-testid=zip-file-input]").setInputFiles({ name: "weekly.zip", mimeType: "application/zip", buffer: good });
   await dialog.locator("[data-testid=zip-caption]", { hasText: /weekly\.zip · \d/ }).waitFor();
-  await bench.control("/__control/delay", { delay_ms: 1500, path: "/skills/import", count: 1 });
+  await bench.control("delay", { delay_ms: 1500, path: "/skills/import", count: 1 });
   await dialog.locator("[data-testid=zip-action]").click();
   await dialog.locator("[role=progressbar]").waitFor();
   await toast(page, /Weekly report/);
@@ -162,7 +166,7 @@ benchTest("skill creation from a zip (progress, overwrite, refused archive), a l
   await url.fill("http://example.test/x/SKILL.md");
   await dialog.locator("[data-testid=url-action]").click();
   assert.equal(await step("source").getAttribute("data-status"), "error");
-  await bench.control("/__control/skills/remote", { url: "https://example.test/team/linked/SKILL.md", content: "---\nname: <b>Linked</b> skill\n---\n# L\n" });
+  await bench.control("skills/remote", { url: "https://example.test/team/linked/SKILL.md", content: "---\nname: <b>Linked</b> skill\n---\n# L\n" });
   await url.fill("https://example.test/team/linked/SKILL.MD".replace("SKILL.MD", "SKILL.md"));
   await dialog.locator("[data-testid=url-action]").click();
   await toast(page, /<b>Linked<\/b> skill/);
@@ -206,7 +210,7 @@ benchTest("skill file editor: autosave, reopen, failing server, change elsewhere
   assert.match(await text.inputValue(), /Line one\.$/);
 
   // The server fails: the text stays, the badge says why, a retry writes it.
-  await bench.control("/__control/faults", { kind: "5xx", path: `/skills/${DRAFT}/files`, method: "POST", count: 1 });
+  await bench.control("faults", { kind: "5xx", path: `/skills/${DRAFT}/files`, method: "POST", count: 1 });
   await text.press("End");
   await text.pressSequentially("\nLine two.");
   await page.locator('[data-testid=save-badge][data-save-status="error"]').waitFor();
@@ -218,7 +222,7 @@ benchTest("skill file editor: autosave, reopen, failing server, change elsewhere
 
   // Someone else changes the skill: the next save is refused as a conflict; the user's text stays
   // and can be written over the other change on request.
-  await bench.control("/__control/skills/touch", { skill_id: DRAFT, path: "SKILL.md", content: "changed elsewhere\n" });
+  await bench.control("skills/touch", { skill_id: DRAFT, path: "SKILL.md", content: "changed elsewhere\n" });
   await text.press("End");
   await text.pressSequentially("\nLine three.");
   await page.locator('[data-testid=save-badge][data-save-status="error"]').waitFor();
@@ -229,7 +233,7 @@ benchTest("skill file editor: autosave, reopen, failing server, change elsewhere
   assert.match(await serverFile(bench, DRAFT, "SKILL.md"), /Line three\.$/);
 
   // An edit left while the server is down is kept: reopening the file shows it and saves it.
-  await bench.control("/__control/faults", { kind: "5xx", path: `/skills/${DRAFT}/files`, method: "POST", count: 2 });
+  await bench.control("faults", { kind: "5xx", path: `/skills/${DRAFT}/files`, method: "POST", count: 2 });
   await text.press("End");
   await text.pressSequentially("\nLine four.");
   await page.locator('[data-testid=save-badge][data-save-status="error"]').waitFor();
