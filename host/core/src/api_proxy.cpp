@@ -286,6 +286,18 @@ struct DesktopAPIProxy::Pool {
     std::lock_guard lock(mu);
     idle.push_back(h);
   }
+
+  // One handle taken for one request, given back at the end of the scope.
+  struct Lease {
+    explicit Lease(Pool& p) : pool(p), handle(p.take()) {}
+    ~Lease() {
+      if (handle) pool.give(handle);
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Pool& pool;
+    CURL* handle;
+  };
 };
 
 DesktopAPIProxy::DesktopAPIProxy() : pool_(std::make_unique<Pool>()) {}
@@ -406,32 +418,42 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
   bool hasBody = chunked || contentLength > 0;
   bool framed = chunked || contentLength >= 0;
 
-  curl_slist* list = nullptr;
+  // The header list lives until the transfer is done.
+  struct HeaderList {
+    curl_slist* head = nullptr;
+    HeaderList() = default;
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
+    ~HeaderList() { curl_slist_free_all(head); }
+    void add(const char* line) {
+      if (curl_slist* grown = curl_slist_append(head, line)) head = grown;
+    }
+  } list;
   bool hasContentType = false;
   for (const auto& h : endToEnd(request.headers)) {
     if (http::equalsIgnoreCase(h.name, "Content-Length")) continue;  // set from the framing below
     if (http::equalsIgnoreCase(h.name, "Content-Type")) hasContentType = true;
     std::string line = h.name + (h.value.empty() ? ";" : ": " + h.value);
-    list = curl_slist_append(list, line.c_str());
+    list.add(line.c_str());
   }
   // Headers the transfer library would add on its own are suppressed.
-  if (!findHeader(request.headers, "Accept")) list = curl_slist_append(list, "Accept:");
-  list = curl_slist_append(list, "Expect:");
-  if (hasBody && !hasContentType) list = curl_slist_append(list, "Content-Type:");
-  if (chunked) list = curl_slist_append(list, "Transfer-Encoding: chunked");
+  if (!findHeader(request.headers, "Accept")) list.add("Accept:");
+  list.add("Expect:");
+  if (hasBody && !hasContentType) list.add("Content-Type:");
+  if (chunked) list.add("Transfer-Encoding: chunked");
 
   Exchange ex;
   ex.body = &body;
   ex.out = &out;
 
-  CURL* h = pool_->take();
+  Pool::Lease lease(*pool_);
+  CURL* h = lease.handle;
   if (!h) {
-    curl_slist_free_all(list);
     plainText(out, 502, "server request failed");
     return;
   }
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.head);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
   curl_easy_setopt(h, CURLOPT_READDATA, &ex);
@@ -454,8 +476,6 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
   }
 
   CURLcode rc = curl_easy_perform(h);
-  curl_slist_free_all(list);
-  pool_->give(h);
 
   if (!ex.started) {  // no answer from the server: the cause is not shown
     plainText(out, 502, "server request failed");

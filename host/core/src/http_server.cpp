@@ -342,10 +342,17 @@ void simpleAnswer(int fd, int status, const char* text) {
 
 }  // namespace
 
+// One connection; closes its socket when it owns it.
 struct Server::Connection {
-  explicit Connection(int f) : fd(f), in(f) {}
+  Connection(int f, bool owns) : fd(f), in(f), ownsFd(owns) {}
+  ~Connection() {
+    if (ownsFd) ::close(fd);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
   int fd;
   Reader in;
+  bool ownsFd;
   bool watched = false;  // registered with the watcher
 };
 
@@ -416,11 +423,8 @@ void Server::stop() {
   // once; give it a few seconds.
   bool ended = pool_.stop(std::chrono::seconds(5));
   std::lock_guard lock(mu_);
-  if (ended) {
-    // Connections still queued or watched were never picked up again.
-    for (auto& [fd, c] : connections_) ::close(fd);
-    connections_.clear();
-  }
+  // Connections still queued or watched were never picked up again.
+  if (ended) connections_.clear();
   if (pollFd_ >= 0) ::close(pollFd_);
   if (wakeFd_ >= 0) ::close(wakeFd_);
   pollFd_ = wakeFd_ = -1;
@@ -467,16 +471,23 @@ void Server::accepted(int fd) {
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   Connection* c;
+  bool crowded;
   {
     std::lock_guard lock(mu_);
-    auto owned = std::make_unique<Connection>(fd);
+    auto owned = std::make_unique<Connection>(fd, true);
     c = owned.get();
     connections_.emplace(fd, std::move(owned));
     ++accepted_;
+    crowded = connections_.size() > pool_.maxThreads();
   }
-  // Served at once while a worker is free for it; its request is usually on
-  // the way already.
-  if (!pool_.post([this, c] { serve(c); })) drop(c);
+  // With a worker for every connection it is served at once (its request is
+  // usually on the way already); otherwise it waits for data first, so that a
+  // connection that sends nothing holds no worker.
+  if (crowded) {
+    park(c);
+  } else if (!pool_.post([this, c] { serve(c); })) {
+    drop(c);
+  }
 }
 
 void Server::serve(Connection* c) {
@@ -521,13 +532,11 @@ void Server::park(Connection* c) {
 
 void Server::drop(Connection* c) {
   std::lock_guard lock(mu_);
-  int fd = c->fd;
-  ::close(fd);
-  connections_.erase(fd);
+  connections_.erase(c->fd);
 }
 
 void Server::serveSocket(int fd) {
-  Connection c(fd);
+  Connection c(fd, false);
   while (serveRequest(c)) {
   }
 }
