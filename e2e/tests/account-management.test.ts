@@ -13,11 +13,23 @@ after(closeBrowser);
 
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 
-async function openAccountPage(page: Page, consoleURL: string, hash = "") {
-  await openConsole(page, consoleURL, "/app");
+/** From the workspace view (where /app opens) to the settings view, then to the page as a user would. */
+async function toAccountPage(page: Page, hash = "") {
+  const userMenu = page.locator("[data-testid=user-menu]");
+  await userMenu.or(page.locator("[data-testid=sign-out]")).first().waitFor();
+  if (await userMenu.isVisible()) {
+    await userMenu.click();
+    await page.getByRole("menuitem", { name: /^(设置|Settings)$/ }).click();
+    await page.locator("[data-testid=sign-out]").waitFor();
+  }
   await navigateInPage(page, `/app/account-management${hash}`);
   await page.locator("[data-testid=account-management]").waitFor();
   await page.locator("#replyDetail").waitFor();
+}
+
+async function openAccountPage(page: Page, consoleURL: string, hash = "") {
+  await openConsole(page, consoleURL, "/app");
+  await toAccountPage(page, hash);
 }
 
 async function signInThroughLoginPage(page: Page, consoleURL: string, serverURL: string, user: string, password: string) {
@@ -85,12 +97,11 @@ benchTest("preferences survive sign-out and sign-in and follow the user to anoth
   );
 
   // Sign out and in again: everything is still there.
-  await page.getByRole("button", { name: "Sign out" }).click();
+  await page.locator("[data-testid=sign-out]").click();
   await page.waitForURL((url) => url.pathname === "/login");
   await signInThroughLoginPage(page, bench.consoleURL, bench.serverURL, DEMO_USER, DEMO_PASSWORD);
   await page.waitForURL((url) => url.pathname.startsWith("/app"));
-  await navigateInPage(page, "/app/account-management");
-  await page.locator("#replyDetail").waitFor();
+  await toAccountPage(page);
   assert.equal(await page.inputValue("#replyDetail"), "detailed");
   assert.equal(await page.inputValue("#workflowStyle"), "plan_first");
   assert.equal(await page.getAttribute("html", "lang"), "en-US");
@@ -103,8 +114,7 @@ benchTest("preferences survive sign-out and sign-in and follow the user to anoth
     const second = await other.newPage();
     await signInThroughLoginPage(second, bench.consoleURL, bench.serverURL, DEMO_USER, DEMO_PASSWORD);
     await second.waitForURL((url) => url.pathname.startsWith("/app"));
-    await navigateInPage(second, "/app/account-management");
-    await second.locator("#replyDetail").waitFor();
+    await toAccountPage(second);
     assert.equal(await second.inputValue("#workflowStyle"), "plan_first");
     assert.equal(await second.inputValue("#replyDetail"), "detailed");
     await second.waitForFunction(() => document.documentElement.lang === "en-US");
@@ -151,7 +161,7 @@ benchTest("a password change: mismatch and wrong password refused, then the new 
   await page.getByText("<b>Patricia</b>").first().waitFor();
   assert.ok(await page.getByRole("button", { name: "保存资料" }).isDisabled());
 
-  await page.getByRole("button", { name: "退出登录" }).click();
+  await page.locator("[data-testid=sign-out]").click();
   await page.waitForURL((url) => url.pathname === "/login");
   await signInThroughLoginPage(page, bench.consoleURL, bench.serverURL, "pat", "pat-old-pw");
   await page.locator("[data-testid=login-error]").waitFor();
