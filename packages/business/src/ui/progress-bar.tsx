@@ -13,7 +13,10 @@ export function ProgressBar({ value, label, className }: { value: number; label:
       data-slot="progress-bar"
       className={cn("h-2 w-full overflow-hidden rounded-full bg-zinc-200 dark:bg-zinc-800", className)}
     >
-      <div className="h-full rounded-full bg-zinc-900 transition-[width] duration-300 dark:bg-zinc-100" style={{ width: `${clamped}%` }} />
+      <div
+        className="h-full rounded-full bg-zinc-900 transition-[width] duration-300 dark:bg-zinc-100"
+        style={{ width: `${clamped}%` }}
+      />
     </div>
   );
 }

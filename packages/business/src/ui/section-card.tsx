@@ -13,7 +13,10 @@ export function SectionCard({
   return (
     <section
       data-slot="section-card"
-      className={cn("rounded-xl border border-zinc-200 bg-white shadow-xs dark:border-zinc-800 dark:bg-zinc-900", className)}
+      className={cn(
+        "rounded-xl border border-zinc-200 bg-white shadow-xs dark:border-zinc-800 dark:bg-zinc-900",
+        className,
+      )}
       {...props}
     >
       <header className="flex items-start gap-3 px-5 pt-4 pb-3">

@@ -3,4 +3,6 @@
 import { consoleApi } from "../../../api/console-api";
 
 export const changePassword = (oldPassword: string, newPassword: string) =>
-  consoleApi.requestJSON("/me/password", { old_password: oldPassword, new_password: newPassword }, "POST").then(() => undefined);
+  consoleApi
+    .requestJSON("/me/password", { old_password: oldPassword, new_password: newPassword }, "POST")
+    .then(() => undefined);

@@ -6,6 +6,7 @@ import { parseEmailConfig } from "./email-config";
 
 export const getEmailConfig = () => consoleApi.requestJSON("/me/email-config").then(parseEmailConfig);
 
-export const emailConfigQuery = () => queryOptions({ queryKey: consoleQueryKeys.emailConfig(), queryFn: getEmailConfig });
+export const emailConfigQuery = () =>
+  queryOptions({ queryKey: consoleQueryKeys.emailConfig(), queryFn: getEmailConfig });
 
 export const useEmailConfig = () => useQuery(emailConfigQuery());

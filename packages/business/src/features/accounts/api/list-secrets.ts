@@ -10,7 +10,8 @@ export type SecretSummary = z.output<typeof secretSummarySchema>;
 
 const secretListSchema = list(secretSummarySchema);
 
-export const listSecrets = () => consoleApi.requestJSON("/secrets").then((data) => parseRecord(secretListSchema, data ?? []));
+export const listSecrets = () =>
+  consoleApi.requestJSON("/secrets").then((data) => parseRecord(secretListSchema, data ?? []));
 
 export const secretsQuery = () => queryOptions({ queryKey: consoleQueryKeys.secrets(), queryFn: listSecrets });
 

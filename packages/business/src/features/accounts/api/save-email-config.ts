@@ -4,7 +4,8 @@ import { consoleApi } from "../../../api/console-api";
 import { consoleQueryKeys } from "../../../query/console-query-keys";
 import { parseEmailConfig, type EmailConfig } from "./email-config";
 
-export const saveEmailConfig = (config: EmailConfig) => consoleApi.requestJSON("/me/email-config", config, "POST").then(parseEmailConfig);
+export const saveEmailConfig = (config: EmailConfig) =>
+  consoleApi.requestJSON("/me/email-config", config, "POST").then(parseEmailConfig);
 
 export function useSaveEmailConfig() {
   const client = useQueryClient();

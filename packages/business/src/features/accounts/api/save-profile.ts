@@ -3,7 +3,8 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { consoleApi } from "../../../api/console-api";
 import { consoleQueryKeys } from "../../../query/console-query-keys";
 
-export const saveProfile = (nickname: string) => consoleApi.requestJSON("/me/profile", { nickname: nickname.trim() }, "POST");
+export const saveProfile = (nickname: string) =>
+  consoleApi.requestJSON("/me/profile", { nickname: nickname.trim() }, "POST");
 
 export function useSaveProfile() {
   const client = useQueryClient();

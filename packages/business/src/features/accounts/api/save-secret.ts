@@ -8,8 +8,15 @@ import { parseRecord, text } from "../../../validation/record";
 
 const savedSecretSchema = z.object({ secret_key: text() });
 
-export async function saveSecret(client: QueryClient, secret: { key: string; value: string; description: string }): Promise<string> {
-  const reply = await consoleApi.requestJSON("/secrets", { secret_key: secret.key, value: secret.value, replace_value: true, description: secret.description }, "POST");
+export async function saveSecret(
+  client: QueryClient,
+  secret: { key: string; value: string; description: string },
+): Promise<string> {
+  const reply = await consoleApi.requestJSON(
+    "/secrets",
+    { secret_key: secret.key, value: secret.value, replace_value: true, description: secret.description },
+    "POST",
+  );
   await client.invalidateQueries({ queryKey: consoleQueryKeys.secrets() });
   return parseRecord(savedSecretSchema, reply ?? {}).secret_key || secret.key;
 }

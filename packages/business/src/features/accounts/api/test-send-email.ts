@@ -18,6 +18,8 @@ const testSendSchema = z.object({
 });
 
 export const testSendEmail = (emailID: string) =>
-  consoleApi.requestJSON("/me/email-config/test-send", { email_id: emailID }, "POST").then((data) => parseRecord(testSendSchema, data ?? {}));
+  consoleApi
+    .requestJSON("/me/email-config/test-send", { email_id: emailID }, "POST")
+    .then((data) => parseRecord(testSendSchema, data ?? {}));
 
 export const useTestSendEmail = () => useMutation({ mutationFn: testSendEmail });

@@ -37,8 +37,10 @@ export function EmailEditor({
 }) {
   const { t } = useConsoleLocale();
   const account = editor?.account;
-  const set = <K extends keyof EmailAccount>(key: K, value: EmailAccount[K]) => account && onChange({ ...account, [key]: value });
-  const tlsLabel = (option: (typeof TLS_OPTIONS)[number]) => option.label ?? t(option.value === "" ? "common.default" : "common.noEncryption");
+  const set = <K extends keyof EmailAccount>(key: K, value: EmailAccount[K]) =>
+    account && onChange({ ...account, [key]: value });
+  const tlsLabel = (option: (typeof TLS_OPTIONS)[number]) =>
+    option.label ?? t(option.value === "" ? "common.default" : "common.noEncryption");
 
   const row = (id: string, label: ReactNode, control: ReactNode, tip?: string) => (
     <div className="flex flex-col gap-1.5">
@@ -61,9 +63,13 @@ export function EmailEditor({
               <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-100">
                 {t(editor?.mode === "edit" ? "personalEmail.editTitle" : "personalEmail.createTitle")}
               </Dialog.Title>
-              <Dialog.Description className="mt-0.5 text-sm text-zinc-500 dark:text-zinc-400">{t("personalEmail.configureMailboxConnectionCreateKey")}</Dialog.Description>
+              <Dialog.Description className="mt-0.5 text-sm text-zinc-500 dark:text-zinc-400">
+                {t("personalEmail.configureMailboxConnectionCreateKey")}
+              </Dialog.Description>
             </div>
-            <Dialog.Close render={<Button variant="ghost" size="icon" aria-label={t("common.cancel")} disabled={saving} />}>
+            <Dialog.Close
+              render={<Button variant="ghost" size="icon" aria-label={t("common.cancel")} disabled={saving} />}
+            >
               <X aria-hidden />
             </Dialog.Close>
           </header>
@@ -77,18 +83,50 @@ export function EmailEditor({
               }}
             >
               <div className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto px-5 py-4">
-                {row("email-name", t("common.name"), <Input id="email-name" disabled={saving} placeholder={t("personalEmail.workEmailPlaceholder")} value={account.name} onChange={(e) => set("name", e.target.value)} />)}
+                {row(
+                  "email-name",
+                  t("common.name"),
+                  <Input
+                    id="email-name"
+                    disabled={saving}
+                    placeholder={t("personalEmail.workEmailPlaceholder")}
+                    value={account.name}
+                    onChange={(e) => set("name", e.target.value)}
+                  />,
+                )}
                 {row(
                   "email-address",
                   t("common.emailAddress"),
-                  <Input id="email-address" type="email" disabled={saving} placeholder="name@example.com" value={account.address} onChange={(e) => set("address", e.target.value)} />,
+                  <Input
+                    id="email-address"
+                    type="email"
+                    disabled={saving}
+                    placeholder="name@example.com"
+                    value={account.address}
+                    onChange={(e) => set("address", e.target.value)}
+                  />,
                 )}
                 <div className="grid gap-4 sm:grid-cols-2">
-                  {row("email-smtp-host", "SMTP Host", <Input id="email-smtp-host" disabled={saving} placeholder="smtp.example.com" value={account.smtp_host} onChange={(e) => set("smtp_host", e.target.value)} />)}
+                  {row(
+                    "email-smtp-host",
+                    "SMTP Host",
+                    <Input
+                      id="email-smtp-host"
+                      disabled={saving}
+                      placeholder="smtp.example.com"
+                      value={account.smtp_host}
+                      onChange={(e) => set("smtp_host", e.target.value)}
+                    />,
+                  )}
                   {row(
                     "email-smtp-tls",
                     "SMTP TLS",
-                    <NativeSelect id="email-smtp-tls" disabled={saving} value={account.smtp_tls_mode} onChange={(e) => set("smtp_tls_mode", e.target.value as TLSMode)}>
+                    <NativeSelect
+                      id="email-smtp-tls"
+                      disabled={saving}
+                      value={account.smtp_tls_mode}
+                      onChange={(e) => set("smtp_tls_mode", e.target.value as TLSMode)}
+                    >
                       {TLS_OPTIONS.map((o) => (
                         <option key={o.value} value={o.value}>
                           {tlsLabel(o)}
@@ -96,11 +134,26 @@ export function EmailEditor({
                       ))}
                     </NativeSelect>,
                   )}
-                  {row("email-imap-host", "IMAP Host", <Input id="email-imap-host" disabled={saving} placeholder="imap.example.com" value={account.imap_host} onChange={(e) => set("imap_host", e.target.value)} />)}
+                  {row(
+                    "email-imap-host",
+                    "IMAP Host",
+                    <Input
+                      id="email-imap-host"
+                      disabled={saving}
+                      placeholder="imap.example.com"
+                      value={account.imap_host}
+                      onChange={(e) => set("imap_host", e.target.value)}
+                    />,
+                  )}
                   {row(
                     "email-imap-tls",
                     "IMAP TLS",
-                    <NativeSelect id="email-imap-tls" disabled={saving} value={account.imap_tls_mode} onChange={(e) => set("imap_tls_mode", e.target.value as TLSMode)}>
+                    <NativeSelect
+                      id="email-imap-tls"
+                      disabled={saving}
+                      value={account.imap_tls_mode}
+                      onChange={(e) => set("imap_tls_mode", e.target.value as TLSMode)}
+                    >
                       {TLS_OPTIONS.map((o) => (
                         <option key={o.value} value={o.value}>
                           {tlsLabel(o)}
@@ -112,7 +165,13 @@ export function EmailEditor({
                 {row(
                   "email-login-key",
                   t("personalEmail.loginKey"),
-                  <SecretPicker id="email-login-key" value={account.password_secret_key} disabled={saving} onChange={(key) => set("password_secret_key", key)} onCreate={onCreateSecret} />,
+                  <SecretPicker
+                    id="email-login-key"
+                    value={account.password_secret_key}
+                    disabled={saving}
+                    onChange={(key) => set("password_secret_key", key)}
+                    onCreate={onCreateSecret}
+                  />,
                   t("personalEmail.smtpImapShareKeyUsername"),
                 )}
               </div>

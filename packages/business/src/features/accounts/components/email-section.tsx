@@ -2,7 +2,14 @@ import { LoaderCircle, Mail, Pencil, Plus, RefreshCw, Send, Star, Trash2 } from 
 import { useState } from "react";
 import { toast } from "sonner";
 import { shownErrorText } from "../../../api/error-report";
-import { DataTable, DataTableActions, PrimaryCell, RowActionButton, RowActions, type ColumnDef } from "../../../data-table";
+import {
+  DataTable,
+  DataTableActions,
+  PrimaryCell,
+  RowActionButton,
+  RowActions,
+  type ColumnDef,
+} from "../../../data-table";
 import { useConsoleLocale } from "../../../i18n/console-locale-provider";
 import { Button } from "../../../ui/button";
 import { EmptyState } from "../../../ui/feedback";
@@ -11,7 +18,17 @@ import type { EmailAccount, EmailConfig } from "../api/email-config";
 import { useEmailConfig } from "../api/get-email-config";
 import { useSaveEmailConfig } from "../api/save-email-config";
 import { useTestSendEmail } from "../api/test-send-email";
-import { accountLabel, accountProblem, accountRowID, baseConfig, NEW_EMAIL_ACCOUNT, trimAccount, withAccount, withDefault, withoutAccount } from "../model/email-accounts";
+import {
+  accountLabel,
+  accountProblem,
+  accountRowID,
+  baseConfig,
+  NEW_EMAIL_ACCOUNT,
+  trimAccount,
+  withAccount,
+  withDefault,
+  withoutAccount,
+} from "../model/email-accounts";
 import { DeleteEmailDialog } from "./delete-email-dialog";
 import { EmailEditor, type EmailEditorState } from "./email-editor";
 import { NewSecretDialog } from "./new-secret-dialog";
@@ -48,7 +65,8 @@ export function EmailSection() {
       return;
     }
     const next = withAccount(baseConfig(config), account, editor.mode);
-    if (await post(next, editor.mode === "edit" ? "personalEmail.emailUpdated" : "personalEmail.emailCreated")) setEditor(null);
+    if (await post(next, editor.mode === "edit" ? "personalEmail.emailUpdated" : "personalEmail.emailCreated"))
+      setEditor(null);
   }
 
   async function confirmDelete() {
@@ -58,7 +76,8 @@ export function EmailSection() {
 
   function sendTest(account: EmailAccount) {
     testSend.mutate(account.id, {
-      onSuccess: (result) => toast.success(t("adminCommon.emailSentTo", { target: result.from || t("personalEmail.emailSuccess") })),
+      onSuccess: (result) =>
+        toast.success(t("adminCommon.emailSentTo", { target: result.from || t("personalEmail.emailSuccess") })),
       onError: (error) => toast.error(shownErrorText(error, t("personalEmail.sendTestFailed"))),
     });
   }
@@ -81,7 +100,12 @@ export function EmailSection() {
           <StatusBadge tone="neutral">{t("common.normal")}</StatusBadge>
         ),
     },
-    { id: "address", accessorKey: "address", header: () => t("common.mailColumn"), meta: { width: "content", tone: "muted", truncate: true } },
+    {
+      id: "address",
+      accessorKey: "address",
+      header: () => t("common.mailColumn"),
+      meta: { width: "content", tone: "muted", truncate: true },
+    },
     {
       id: "actions",
       header: () => t("common.actions"),
@@ -92,17 +116,35 @@ export function EmailSection() {
         const isDefault = account.id !== "" && account.id === config?.default_email_id;
         return (
           <RowActions>
-            <RowActionButton label={label("common.edit")} icon={<Pencil />} disabled={busy} onClick={() => setEditor({ mode: "edit", account: { ...NEW_EMAIL_ACCOUNT, ...account } })} />
+            <RowActionButton
+              label={label("common.edit")}
+              icon={<Pencil />}
+              disabled={busy}
+              onClick={() => setEditor({ mode: "edit", account: { ...NEW_EMAIL_ACCOUNT, ...account } })}
+            />
             {isDefault ? null : (
               <RowActionButton
                 label={label("personalEmail.setDefault")}
                 icon={<Star />}
                 disabled={busy}
-                onClick={() => void post(withDefault(baseConfig(config), account), "personalEmail.defaultMailboxUpdated")}
+                onClick={() =>
+                  void post(withDefault(baseConfig(config), account), "personalEmail.defaultMailboxUpdated")
+                }
               />
             )}
-            <RowActionButton label={label("personalEmail.testSending")} icon={<Send />} disabled={busy} onClick={() => sendTest(account)} />
-            <RowActionButton label={label("common.delete")} icon={<Trash2 />} variant="destructive" disabled={busy} onClick={() => setDeleting(account)} />
+            <RowActionButton
+              label={label("personalEmail.testSending")}
+              icon={<Send />}
+              disabled={busy}
+              onClick={() => sendTest(account)}
+            />
+            <RowActionButton
+              label={label("common.delete")}
+              icon={<Trash2 />}
+              variant="destructive"
+              disabled={busy}
+              onClick={() => setDeleting(account)}
+            />
           </RowActions>
         );
       },
@@ -124,7 +166,11 @@ export function EmailSection() {
         search={false}
         state={
           query.isPending ? (
-            <EmptyState icon={<LoaderCircle aria-hidden className="animate-spin" />} title={t("common.reading")} description={t("personalEmail.readingEmailDescription")} />
+            <EmptyState
+              icon={<LoaderCircle aria-hidden className="animate-spin" />}
+              title={t("common.reading")}
+              description={t("personalEmail.readingEmailDescription")}
+            />
           ) : undefined
         }
         actions={
@@ -144,7 +190,11 @@ export function EmailSection() {
           />
         }
         emptyState={
-          <EmptyState icon={<Mail aria-hidden />} title={t("personalEmail.emailAccountsTitle")} description={t("personalEmail.emptyDescription")}>
+          <EmptyState
+            icon={<Mail aria-hidden />}
+            title={t("personalEmail.emailAccountsTitle")}
+            description={t("personalEmail.emptyDescription")}
+          >
             <Button size="sm" onClick={create}>
               <Plus aria-hidden />
               {t("personalEmail.createTitle")}
@@ -165,7 +215,9 @@ export function EmailSection() {
         onClose={() => setSecretPrefill(null)}
         onSaved={(key) => {
           setSecretPrefill(null);
-          setEditor((current) => (current ? { ...current, account: { ...current.account, password_secret_key: key } } : current));
+          setEditor((current) =>
+            current ? { ...current, account: { ...current.account, password_secret_key: key } } : current,
+          );
         }}
       />
       <DeleteEmailDialog

@@ -6,12 +6,32 @@ import { Button } from "../../../ui/button";
 import { Input, Label } from "../../../ui/input";
 import { SectionCard } from "../../../ui/section-card";
 import { changePassword } from "../api/change-password";
-import { EMPTY_PASSWORD_DRAFT, passwordProblems, type PasswordDraft, type PasswordErrors } from "../model/account-forms";
+import {
+  EMPTY_PASSWORD_DRAFT,
+  passwordProblems,
+  type PasswordDraft,
+  type PasswordErrors,
+} from "../model/account-forms";
 
 const FIELDS: { field: keyof PasswordDraft; label: string; placeholder: string; autoComplete: string }[] = [
-  { field: "oldPassword", label: "accountManagement.currentPassword", placeholder: "accountManagement.currentPasswordPlaceholder", autoComplete: "current-password" },
-  { field: "newPassword", label: "accountManagement.newPassword", placeholder: "accountManagement.newPasswordPlaceholder", autoComplete: "new-password" },
-  { field: "confirmPassword", label: "accountManagement.confirmNewPassword", placeholder: "accountManagement.confirmNewPasswordPlaceholder", autoComplete: "new-password" },
+  {
+    field: "oldPassword",
+    label: "accountManagement.currentPassword",
+    placeholder: "accountManagement.currentPasswordPlaceholder",
+    autoComplete: "current-password",
+  },
+  {
+    field: "newPassword",
+    label: "accountManagement.newPassword",
+    placeholder: "accountManagement.newPasswordPlaceholder",
+    autoComplete: "new-password",
+  },
+  {
+    field: "confirmPassword",
+    label: "accountManagement.confirmNewPassword",
+    placeholder: "accountManagement.confirmNewPasswordPlaceholder",
+    autoComplete: "new-password",
+  },
 ];
 
 /** The passwords live only in this form's state and the one call; nothing is cached or stored. */

@@ -70,7 +70,9 @@ export function SecretPicker({
                 }
               }}
             />
-            <div className="mt-2 px-1 text-xs font-medium text-zinc-500 dark:text-zinc-400">{t("secrets.picker.availableKeys")}</div>
+            <div className="mt-2 px-1 text-xs font-medium text-zinc-500 dark:text-zinc-400">
+              {t("secrets.picker.availableKeys")}
+            </div>
             <ul className="mt-1 max-h-56 overflow-y-auto" role="listbox" aria-label={t("secrets.picker.availableKeys")}>
               {shown.map((secret) => (
                 <li key={secret.secret_key} role="option" aria-selected={secret.secret_key === value}>
@@ -84,19 +86,28 @@ export function SecretPicker({
                   >
                     <KeyRound aria-hidden className="mt-0.5 size-4 shrink-0 text-zinc-400" />
                     <span className="min-w-0 flex-1">
-                      <span className="block truncate font-medium text-zinc-900 dark:text-zinc-100">{secret.secret_key}</span>
+                      <span className="block truncate font-medium text-zinc-900 dark:text-zinc-100">
+                        {secret.secret_key}
+                      </span>
                       <span className="block truncate text-xs text-zinc-500 dark:text-zinc-400">
-                        {secret.description || t(secret.has_value ? "secrets.picker.valueSet" : "secrets.picker.keySet")}
+                        {secret.description ||
+                          t(secret.has_value ? "secrets.picker.valueSet" : "secrets.picker.keySet")}
                       </span>
                     </span>
                     {secret.secret_key === value ? <Check aria-hidden className="size-4 shrink-0" /> : null}
                   </button>
                 </li>
               ))}
-              {shown.length === 0 ? <li className="px-2 py-3 text-xs text-zinc-500 dark:text-zinc-400">{t("secrets.picker.noMatchingSecrets")}</li> : null}
+              {shown.length === 0 ? (
+                <li className="px-2 py-3 text-xs text-zinc-500 dark:text-zinc-400">
+                  {t("secrets.picker.noMatchingSecrets")}
+                </li>
+              ) : null}
             </ul>
             <div className="mt-2 flex items-center justify-between gap-2 border-t border-zinc-100 px-1 pt-2 text-xs text-zinc-500 dark:border-zinc-800 dark:text-zinc-400">
-              <span>{all.length > 0 ? t("commonUi.secretCount", { count: all.length }) : t("secrets.picker.keysAvailable")}</span>
+              <span>
+                {all.length > 0 ? t("commonUi.secretCount", { count: all.length }) : t("secrets.picker.keysAvailable")}
+              </span>
               {onCreate ? (
                 <Button
                   variant="outline"

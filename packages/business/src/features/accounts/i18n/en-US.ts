@@ -29,11 +29,12 @@ const enUS = {
   personalEmail: {
     configureMailboxConnectionCreateKey:
       "Configure the mailbox connection. The password is kept in a secret: choose its key, or create one.",
-    confirmDeleteMessage: "Delete email account \"{{name}}\"?",
+    confirmDeleteMessage: 'Delete email account "{{name}}"?',
     confirmDeleteTitle: "Confirm email deletion",
     createTitle: "New email",
     defaultMailboxUpdated: "Default mailbox updated",
-    deleteDescription: "The agent can no longer send or read mail through this account. The secret with its password is kept.",
+    deleteDescription:
+      "The agent can no longer send or read mail through this account. The secret with its password is kept.",
     editTitle: "Edit email",
     emailAccountTitle: "Email account",
     emailAccountsTitle: "No email accounts",

@@ -1,7 +1,8 @@
 // The profile and password forms' rules.
 
 /** The name the account is shown by: the display name, else the login name. */
-export const displayName = (me: { nickname: string; userName: string } | undefined) => me?.nickname || me?.userName || "";
+export const displayName = (me: { nickname: string; userName: string } | undefined) =>
+  me?.nickname || me?.userName || "";
 
 /** Saving needs a non-blank name that differs from the one shown now. */
 export function canSaveProfile(typed: string, current: string, saving: boolean): boolean {
@@ -22,7 +23,8 @@ export function passwordProblems(draft: PasswordDraft): PasswordErrors {
   if (!draft.oldPassword) problems.oldPassword = "accountManagement.currentPasswordRequired";
   if (!draft.newPassword) problems.newPassword = "accountManagement.newPasswordRequired";
   if (!draft.confirmPassword) problems.confirmPassword = "accountManagement.confirmNewPasswordRequired";
-  else if (draft.confirmPassword !== draft.newPassword) problems.confirmPassword = "accountManagement.confirmPasswordMismatch";
+  else if (draft.confirmPassword !== draft.newPassword)
+    problems.confirmPassword = "accountManagement.confirmPasswordMismatch";
   return problems;
 }
 

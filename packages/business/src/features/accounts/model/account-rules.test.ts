@@ -2,10 +2,31 @@
 import { describe, expect, it } from "vitest";
 import type { EmailAccount, EmailConfig } from "../api/email-config";
 import { canSaveProfile, passwordProblems } from "./account-forms";
-import { accountLabel, accountProblem, baseConfig, matchingSecrets, NEW_EMAIL_ACCOUNT, trimAccount, withAccount, withDefault, withoutAccount } from "./email-accounts";
+import {
+  accountLabel,
+  accountProblem,
+  baseConfig,
+  matchingSecrets,
+  NEW_EMAIL_ACCOUNT,
+  trimAccount,
+  withAccount,
+  withDefault,
+  withoutAccount,
+} from "./email-accounts";
 
-const account = (id: string, extra: Partial<EmailAccount> = {}): EmailAccount => ({ ...NEW_EMAIL_ACCOUNT, id, address: `${id}@x.test`, smtp_host: "smtp", imap_host: "imap", password_secret_key: "k", ...extra });
-const config = (defaultID: string, ...ids: string[]): EmailConfig => ({ default_email_id: defaultID, items: ids.map((id) => account(id)) });
+const account = (id: string, extra: Partial<EmailAccount> = {}): EmailAccount => ({
+  ...NEW_EMAIL_ACCOUNT,
+  id,
+  address: `${id}@x.test`,
+  smtp_host: "smtp",
+  imap_host: "imap",
+  password_secret_key: "k",
+  ...extra,
+});
+const config = (defaultID: string, ...ids: string[]): EmailConfig => ({
+  default_email_id: defaultID,
+  items: ids.map((id) => account(id)),
+});
 const ids = (c: EmailConfig) => [c.default_email_id, c.items.map((i) => i.id).join(",")];
 
 describe("profile and password rules", () => {
@@ -21,9 +42,25 @@ describe("profile and password rules", () => {
   });
 
   it.each([
-    [{ oldPassword: "", newPassword: "", confirmPassword: "" }, { oldPassword: "accountManagement.currentPasswordRequired", newPassword: "accountManagement.newPasswordRequired", confirmPassword: "accountManagement.confirmNewPasswordRequired" }],
-    [{ oldPassword: "a", newPassword: "bbb", confirmPassword: "bbc" }, { confirmPassword: "accountManagement.confirmPasswordMismatch" }],
-    [{ oldPassword: "a", newPassword: "", confirmPassword: "b" }, { newPassword: "accountManagement.newPasswordRequired", confirmPassword: "accountManagement.confirmPasswordMismatch" }],
+    [
+      { oldPassword: "", newPassword: "", confirmPassword: "" },
+      {
+        oldPassword: "accountManagement.currentPasswordRequired",
+        newPassword: "accountManagement.newPasswordRequired",
+        confirmPassword: "accountManagement.confirmNewPasswordRequired",
+      },
+    ],
+    [
+      { oldPassword: "a", newPassword: "bbb", confirmPassword: "bbc" },
+      { confirmPassword: "accountManagement.confirmPasswordMismatch" },
+    ],
+    [
+      { oldPassword: "a", newPassword: "", confirmPassword: "b" },
+      {
+        newPassword: "accountManagement.newPasswordRequired",
+        confirmPassword: "accountManagement.confirmPasswordMismatch",
+      },
+    ],
     // no length rule: a one-character password is the server's to judge
     [{ oldPassword: "a", newPassword: "b", confirmPassword: "b" }, {}],
   ])("password form %j", (draft, problems) => expect(passwordProblems(draft)).toEqual(problems));
@@ -31,10 +68,17 @@ describe("profile and password rules", () => {
 
 describe("e-mail configuration changes", () => {
   it("completes stored accounts with the defaults and trims the edited fields", () => {
-    const read = { default_email_id: "", items: [{ ...account("a"), smtp_tls_mode: undefined } as unknown as EmailAccount] };
+    const read = {
+      default_email_id: "",
+      items: [{ ...account("a"), smtp_tls_mode: undefined } as unknown as EmailAccount],
+    };
     expect(baseConfig(read).items[0].smtp_tls_mode).toBe("starttls");
     expect(baseConfig(undefined)).toEqual({ default_email_id: "", items: [] });
-    expect(trimAccount(account(" a ", { name: " W ", smtp_host: " s " }))).toMatchObject({ id: "a", name: "W", smtp_host: "s" });
+    expect(trimAccount(account(" a ", { name: " W ", smtp_host: " s " }))).toMatchObject({
+      id: "a",
+      name: "W",
+      smtp_host: "s",
+    });
   });
 
   it.each([

@@ -74,8 +74,13 @@ export function accountLabel(account: EmailAccount, unnamed: string): string {
 }
 
 /** Secrets whose key or description holds the trimmed, lower-cased text (all for an empty text). */
-export function matchingSecrets<T extends { secret_key: string; description: string }>(secrets: readonly T[], text: string): T[] {
+export function matchingSecrets<T extends { secret_key: string; description: string }>(
+  secrets: readonly T[],
+  text: string,
+): T[] {
   const needle = text.trim().toLowerCase();
   if (!needle) return [...secrets];
-  return secrets.filter((s) => s.secret_key.toLowerCase().includes(needle) || s.description.toLowerCase().includes(needle));
+  return secrets.filter(
+    (s) => s.secret_key.toLowerCase().includes(needle) || s.description.toLowerCase().includes(needle),
+  );
 }

@@ -7,7 +7,9 @@ import { InterfaceSettingsCard } from "./interface-settings-card";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const signedOut = { auth: { hasSession: () => false, subscribe: () => () => undefined } } as unknown as ConsoleLocaleDeps;
+const signedOut = {
+  auth: { hasSession: () => false, subscribe: () => () => undefined },
+} as unknown as ConsoleLocaleDeps;
 let container: HTMLDivElement;
 let root: Root;
 
@@ -17,7 +19,9 @@ const pressed = () =>
     [...group.querySelectorAll("button")].findIndex((button) => button.getAttribute("aria-pressed") === "true"),
   );
 const press = (group: number, option: number) =>
-  act(() => container.querySelectorAll("[data-slot=segmented-control]")[group].querySelectorAll("button")[option].click());
+  act(() =>
+    container.querySelectorAll("[data-slot=segmented-control]")[group].querySelectorAll("button")[option].click(),
+  );
 
 beforeEach(async () => {
   localStorage.clear();

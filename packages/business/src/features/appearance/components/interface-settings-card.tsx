@@ -3,7 +3,14 @@ import { useConsoleLocale } from "../../../i18n/console-locale-provider";
 import { SectionCard } from "../../../ui/section-card";
 import { SegmentedControl } from "../../../ui/segmented-control";
 import { chooseInterfaceOption, type InterfaceField } from "../model/interface-choice";
-import { readThemeOverride, resolveTheme, THEME_CHANGE_EVENT, THEME_OVERRIDE_STORAGE_KEY, writeThemeOverride, type ThemeOverride } from "../model/theme";
+import {
+  readThemeOverride,
+  resolveTheme,
+  THEME_CHANGE_EVENT,
+  THEME_OVERRIDE_STORAGE_KEY,
+  writeThemeOverride,
+  type ThemeOverride,
+} from "../model/theme";
 
 const MODE_OPTIONS = [
   { value: "system", labelKey: "preferences.modeSystem" },
@@ -45,7 +52,13 @@ export function InterfaceSettingsCard() {
     if (next) writeThemeOverride(next);
   }
 
-  const control = (field: InterfaceField, labelKey: string, tipKey: string, options: readonly { value: string; labelKey: string }[], value: string) => (
+  const control = (
+    field: InterfaceField,
+    labelKey: string,
+    tipKey: string,
+    options: readonly { value: string; labelKey: string }[],
+    value: string,
+  ) => (
     <div className="flex flex-col gap-2">
       <div>
         <div className="text-sm font-medium text-zinc-800 dark:text-zinc-200">{t(labelKey)}</div>
@@ -64,8 +77,20 @@ export function InterfaceSettingsCard() {
   return (
     <SectionCard title={t("preferences.interfaceDisplay")} data-testid="interface-settings">
       <div className="flex flex-col gap-5">
-        {control("mode", "preferences.appearanceMode", "preferences.appearanceModeDescription", MODE_OPTIONS, resolved.mode)}
-        {control("font_size", "preferences.interfaceDensity", "preferences.interfaceDensityDescription", DENSITY_OPTIONS, resolved.fontSize)}
+        {control(
+          "mode",
+          "preferences.appearanceMode",
+          "preferences.appearanceModeDescription",
+          MODE_OPTIONS,
+          resolved.mode,
+        )}
+        {control(
+          "font_size",
+          "preferences.interfaceDensity",
+          "preferences.interfaceDensityDescription",
+          DENSITY_OPTIONS,
+          resolved.fontSize,
+        )}
       </div>
     </SectionCard>
   );

@@ -6,8 +6,11 @@ import { parseRecord } from "../../../validation/record";
 import { userPreferenceSchema, type UserPreference } from "./user-preference";
 
 export const readPreferenceRecord = (): Promise<UserPreference | null> =>
-  consoleApi.requestJSON("/me/preferences").then((data) => (data === null || data === undefined ? null : parseRecord(userPreferenceSchema, data)));
+  consoleApi
+    .requestJSON("/me/preferences")
+    .then((data) => (data === null || data === undefined ? null : parseRecord(userPreferenceSchema, data)));
 
-export const preferenceQuery = () => queryOptions({ queryKey: consoleQueryKeys.mePreference(), queryFn: readPreferenceRecord, retry: false });
+export const preferenceQuery = () =>
+  queryOptions({ queryKey: consoleQueryKeys.mePreference(), queryFn: readPreferenceRecord, retry: false });
 
 export const usePreference = () => useQuery(preferenceQuery());

@@ -5,7 +5,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ConsoleLocaleProvider, type ConsoleLocaleDeps } from "../../../i18n/console-locale-provider";
 import type { UserPreference } from "../api/user-preference";
 
-const api = vi.hoisted(() => ({ requestJSON: vi.fn<(path: string, body?: unknown, method?: string) => Promise<unknown>>() }));
+const api = vi.hoisted(() => ({
+  requestJSON: vi.fn<(path: string, body?: unknown, method?: string) => Promise<unknown>>(),
+}));
 vi.mock("../../../api/console-api", () => ({ consoleApi: api }));
 vi.mock("sonner", () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
 
@@ -13,7 +15,12 @@ const { DefaultInteractionCard } = await import("./default-interaction-card");
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const stored: UserPreference = { response_language_mode: "zh", reply_detail: "concise", workflow_style: "direct", stable_rules: ["keep this"] };
+const stored: UserPreference = {
+  response_language_mode: "zh",
+  reply_detail: "concise",
+  workflow_style: "direct",
+  stable_rules: ["keep this"],
+};
 
 let container: HTMLDivElement;
 let root: Root;
@@ -67,20 +74,33 @@ afterEach(() => {
 
 describe("default interaction card", () => {
   it("switches the interface language at once, and a later save sends that language and keeps the stable rules", async () => {
-    expect(container.querySelector<HTMLSelectElement>("#responseLanguageMode")!.value).toBe("zh");
+    await vi.waitFor(() =>
+      expect(container.querySelector<HTMLSelectElement>("#responseLanguageMode")?.value).toBe("zh"),
+    );
 
     select("responseLanguageMode", "en");
     await flush();
-    expect(document.documentElement.lang).toBe("en-US");
+    await vi.waitFor(() => expect(document.documentElement.lang).toBe("en-US"));
     // the language went to the server through the locale, before any save of the card
     expect(localeSaves.map((p) => p.response_language_mode)).toEqual(["en"]);
     expect(api.requestJSON.mock.calls.filter(([, , method]) => method === "POST")).toEqual([]);
 
     select("replyDetail", "detailed");
     act(() => container.querySelector("form")!.requestSubmit());
-    await flush();
+    await vi.waitFor(() => expect(api.requestJSON.mock.calls.some(([, , method]) => method === "POST")).toBe(true));
     const posts = api.requestJSON.mock.calls.filter(([, , method]) => method === "POST");
-    expect(posts).toEqual([["/me/preferences", { response_language_mode: "en", reply_detail: "detailed", workflow_style: "direct", stable_rules: ["keep this"] }, "POST"]]);
+    expect(posts).toEqual([
+      [
+        "/me/preferences",
+        {
+          response_language_mode: "en",
+          reply_detail: "detailed",
+          workflow_style: "direct",
+          stable_rules: ["keep this"],
+        },
+        "POST",
+      ],
+    ]);
   });
 
   it("shows a failed read with a retry that reads again", async () => {
@@ -89,7 +109,11 @@ describe("default interaction card", () => {
     api.requestJSON.mockRejectedValueOnce(new Error("preferences are down")).mockResolvedValue({ ...stored });
     root = createRoot(container);
     const client = new QueryClient();
-    const deps = { auth: { hasSession: () => false, subscribe: () => () => undefined }, readPreference: async () => stored, savePreference: async (p: UserPreference) => p };
+    const deps = {
+      auth: { hasSession: () => false, subscribe: () => () => undefined },
+      readPreference: async () => stored,
+      savePreference: async (p: UserPreference) => p,
+    };
     await act(async () =>
       root.render(
         <ConsoleLocaleProvider deps={deps as ConsoleLocaleDeps}>
@@ -99,11 +123,9 @@ describe("default interaction card", () => {
         </ConsoleLocaleProvider>,
       ),
     );
-    await flush();
-    expect(container.textContent).toContain("preferences are down");
+    await vi.waitFor(() => expect(container.textContent).toContain("preferences are down"));
     expect(container.querySelector("#replyDetail")).toBeNull();
     act(() => container.querySelector<HTMLButtonElement>("button")!.click());
-    await flush();
-    expect(container.querySelector<HTMLSelectElement>("#replyDetail")!.value).toBe("concise");
+    await vi.waitFor(() => expect(container.querySelector<HTMLSelectElement>("#replyDetail")?.value).toBe("concise"));
   });
 });

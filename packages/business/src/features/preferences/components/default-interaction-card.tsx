@@ -43,7 +43,13 @@ function PreferenceForm({ record }: { record: UserPreference }) {
     );
   }
 
-  const select = (id: string, labelKey: string, value: string, options: readonly (readonly [string, string])[], onChange: (value: string) => void) => (
+  const select = (
+    id: string,
+    labelKey: string,
+    value: string,
+    options: readonly (readonly [string, string])[],
+    onChange: (value: string) => void,
+  ) => (
     <div className="flex flex-col gap-1.5">
       <Label htmlFor={id}>{t(labelKey)}</Label>
       <NativeSelect id={id} value={value} onChange={(event) => onChange(event.target.value)}>
@@ -98,16 +104,32 @@ export function DefaultInteractionCard() {
 
   let body;
   if (query.isPending) {
-    body = <EmptyState className="py-8" icon={<LoaderCircle aria-hidden className="animate-spin" />} title={t("common.reading")} description={t("preferences.readDescription")} />;
+    body = (
+      <EmptyState
+        className="py-8"
+        icon={<LoaderCircle aria-hidden className="animate-spin" />}
+        title={t("common.reading")}
+        description={t("preferences.readDescription")}
+      />
+    );
   } else if (query.isError) {
     body = (
-      <EmptyState className="py-8" icon={<TriangleAlert aria-hidden />} title={t("common.readFailed")} description={pageErrorText(query.error, t("preferences.requestFailed"))}>
+      <EmptyState
+        className="py-8"
+        icon={<TriangleAlert aria-hidden />}
+        title={t("common.readFailed")}
+        description={pageErrorText(query.error, t("preferences.requestFailed"))}
+      >
         {retry}
       </EmptyState>
     );
   } else if (!query.data) {
     body = (
-      <EmptyState className="py-8" title={t("common.notInitialized")} description={t("preferences.uninitializedDescription")}>
+      <EmptyState
+        className="py-8"
+        title={t("common.notInitialized")}
+        description={t("preferences.uninitializedDescription")}
+      >
         {retry}
       </EmptyState>
     );

@@ -8,7 +8,8 @@ const enUS = {
     requestFailed: "Preference request failed",
     responseDetail: "Reply detail",
     responseLanguage: "Reply language",
-    uninitializedDescription: "No preferences are stored for this account yet. Read them again, or save to create them.",
+    uninitializedDescription:
+      "No preferences are stored for this account yet. Read them again, or save to create them.",
     updated: "Preferences saved",
     workflowDirect: "Direct execution",
     workflowPlan: "Plan first",

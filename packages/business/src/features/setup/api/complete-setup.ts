@@ -4,7 +4,8 @@ import { consoleApi } from "../../../api/console-api";
 import { consoleQueryKeys } from "../../../query/console-query-keys";
 import { parseSetupState } from "./setup-state";
 
-export const completeSetup = () => consoleApi.requestJSON("/admin/setup/complete", undefined, "POST").then(parseSetupState);
+export const completeSetup = () =>
+  consoleApi.requestJSON("/admin/setup/complete", undefined, "POST").then(parseSetupState);
 
 export function useCompleteSetup() {
   const client = useQueryClient();

@@ -6,7 +6,9 @@ import { consoleQueryKeys } from "../../../query/console-query-keys";
 import { parseRuntimeComponents, type RuntimeComponents } from "./runtime-components";
 
 export const installComponent = (capability: string) =>
-  consoleApi.requestJSON("/admin/file-processing/components/actions/install", { capability }, "POST").then(parseRuntimeComponents);
+  consoleApi
+    .requestJSON("/admin/file-processing/components/actions/install", { capability }, "POST")
+    .then(parseRuntimeComponents);
 
 /** Puts each reply into the cache, then invalidates it. */
 export function useComponentsUpdate(): (call: () => Promise<RuntimeComponents>) => Promise<RuntimeComponents> {

@@ -6,7 +6,9 @@ import { parseRecord } from "../../../validation/record";
 import { runtimeAssetsSchema, type SetupState } from "./setup-state";
 
 export const installRuntimeAssets = () =>
-  consoleApi.requestJSON("/admin/setup/runtime-assets/install", undefined, "POST").then((data) => parseRecord(runtimeAssetsSchema, data));
+  consoleApi
+    .requestJSON("/admin/setup/runtime-assets/install", undefined, "POST")
+    .then((data) => parseRecord(runtimeAssetsSchema, data));
 
 const INSTALL_KEY = ["setup", "runtime-assets", "install"];
 
@@ -19,7 +21,9 @@ export function useInstallRuntimeAssets() {
     mutationKey: INSTALL_KEY,
     mutationFn: installRuntimeAssets,
     onSuccess: async (assets) => {
-      client.setQueryData<SetupState>(consoleQueryKeys.systemSetup(), (state) => (state ? { ...state, runtime_assets: assets } : state));
+      client.setQueryData<SetupState>(consoleQueryKeys.systemSetup(), (state) =>
+        state ? { ...state, runtime_assets: assets } : state,
+      );
       await Promise.all([
         client.invalidateQueries({ queryKey: consoleQueryKeys.systemSetup() }),
         client.invalidateQueries({ queryKey: consoleQueryKeys.fileProcessingComponents() }),

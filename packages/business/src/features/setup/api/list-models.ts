@@ -7,7 +7,8 @@ import { modelProfileSchema } from "./model-profile";
 
 const modelListSchema = list(modelProfileSchema);
 
-export const listModels = () => consoleApi.requestJSON("/admin/models").then((data) => parseRecord(modelListSchema, data));
+export const listModels = () =>
+  consoleApi.requestJSON("/admin/models").then((data) => parseRecord(modelListSchema, data));
 
 export const modelsQuery = () => queryOptions({ queryKey: consoleQueryKeys.adminModels(), queryFn: listModels });
 

@@ -11,6 +11,7 @@ export type ProviderType = z.output<typeof providerTypesSchema>[number];
 export const listProviderTypes = () =>
   consoleApi.requestJSON("/admin/models/provider-types").then((data) => parseRecord(providerTypesSchema, data));
 
-export const providerTypesQuery = () => queryOptions({ queryKey: consoleQueryKeys.adminModelProviderTypes(), queryFn: listProviderTypes });
+export const providerTypesQuery = () =>
+  queryOptions({ queryKey: consoleQueryKeys.adminModelProviderTypes(), queryFn: listProviderTypes });
 
 export const useProviderTypes = (enabled: boolean) => useQuery({ ...providerTypesQuery(), enabled });

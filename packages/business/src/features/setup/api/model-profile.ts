@@ -14,7 +14,9 @@ export const modelProfileSchema = z.object({
   capabilities: map(z.unknown()),
   default_policy: map(z.unknown()),
   headers: map(z.unknown()).transform((headers) =>
-    Object.fromEntries(Object.entries(headers).filter((entry): entry is [string, string] => typeof entry[1] === "string")),
+    Object.fromEntries(
+      Object.entries(headers).filter((entry): entry is [string, string] => typeof entry[1] === "string"),
+    ),
   ),
   description: text(),
 });

@@ -4,7 +4,8 @@ import { consoleApi } from "../../../api/console-api";
 import { consoleQueryKeys } from "../../../query/console-query-keys";
 import { parseSetupState } from "./setup-state";
 
-export const saveRootDir = (rootDir: string) => consoleApi.requestPublicJSON("/setup/root-dir", { root_dir: rootDir }, "POST").then(parseSetupState);
+export const saveRootDir = (rootDir: string) =>
+  consoleApi.requestPublicJSON("/setup/root-dir", { root_dir: rootDir }, "POST").then(parseSetupState);
 
 export function useSaveRootDir() {
   const client = useQueryClient();

@@ -2,4 +2,5 @@
 import { consoleApi } from "../../../api/console-api";
 import type { ModelProfile } from "./model-profile";
 
-export const testModel = (profile: ModelProfile) => consoleApi.requestJSON("/admin/models/actions/test", profile, "POST");
+export const testModel = (profile: ModelProfile) =>
+  consoleApi.requestJSON("/admin/models/actions/test", profile, "POST");

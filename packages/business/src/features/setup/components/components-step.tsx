@@ -51,11 +51,19 @@ export function ComponentsStep({ components }: { components: RuntimeComponents }
           const issue = componentIssue(component);
           const showIssue = !component.ready && !probing && (issue || component.install_hint);
           return (
-            <li key={component.capability} data-capability={component.capability} className="flex flex-col gap-2 px-4 py-3">
+            <li
+              key={component.capability}
+              data-capability={component.capability}
+              className="flex flex-col gap-2 px-4 py-3"
+            >
               <div className="flex items-start gap-3">
                 <div className="min-w-0 flex-1">
-                  <div className="text-sm font-medium text-zinc-900 dark:text-zinc-100">{component.name || component.capability}</div>
-                  <div className="text-xs text-zinc-500 dark:text-zinc-400">{component.description || component.capability}</div>
+                  <div className="text-sm font-medium text-zinc-900 dark:text-zinc-100">
+                    {component.name || component.capability}
+                  </div>
+                  <div className="text-xs text-zinc-500 dark:text-zinc-400">
+                    {component.description || component.capability}
+                  </div>
                 </div>
                 {component.ready ? (
                   <StatusBadge tone="success">{t("common.ready")}</StatusBadge>

@@ -25,7 +25,21 @@ import {
 } from "../model/model-profile";
 import { Field } from "./field";
 
-function JSONField({ id, label, tip, value, onChange, disabled }: { id: string; label: string; tip: string; value: string; onChange: (text: string) => void; disabled: boolean }) {
+function JSONField({
+  id,
+  label,
+  tip,
+  value,
+  onChange,
+  disabled,
+}: {
+  id: string;
+  label: string;
+  tip: string;
+  value: string;
+  onChange: (text: string) => void;
+  disabled: boolean;
+}) {
   const { t } = useConsoleLocale();
   return (
     <div className="flex flex-col gap-1.5">
@@ -35,7 +49,15 @@ function JSONField({ id, label, tip, value, onChange, disabled }: { id: string; 
           {t("common.format")}
         </Button>
       </div>
-      <Textarea id={id} value={value} disabled={disabled} spellCheck={false} rows={6} className="font-mono text-xs" onChange={(event) => onChange(event.target.value)} />
+      <Textarea
+        id={id}
+        value={value}
+        disabled={disabled}
+        spellCheck={false}
+        rows={6}
+        className="font-mono text-xs"
+        onChange={(event) => onChange(event.target.value)}
+      />
       <p className="text-xs text-zinc-500 dark:text-zinc-400">{tip}</p>
     </div>
   );
@@ -55,10 +77,12 @@ export function ModelStep({ enabled }: { enabled: boolean }) {
 
   // An empty provider type takes the first offered one.
   useEffect(() => {
-    if (firstType && !profile.provider_type) setForm((f) => ({ ...f, profile: { ...f.profile, provider_type: firstType } }));
+    if (firstType && !profile.provider_type)
+      setForm((f) => ({ ...f, profile: { ...f.profile, provider_type: firstType } }));
   }, [firstType, profile.provider_type]);
 
-  const set = <K extends keyof typeof profile>(key: K, value: (typeof profile)[K]) => setForm((f) => ({ ...f, profile: { ...f.profile, [key]: value } }));
+  const set = <K extends keyof typeof profile>(key: K, value: (typeof profile)[K]) =>
+    setForm((f) => ({ ...f, profile: { ...f.profile, [key]: value } }));
   const openAI = isOpenAIProvider(profile.provider_type);
   const disabled = !enabled || busy;
 
@@ -68,7 +92,9 @@ export function ModelStep({ enabled }: { enabled: boolean }) {
     setError("");
     setBusy(true);
     try {
-      await testAndSave(buildModelProfile({ ...form, profile: { ...profile, timeout_seconds: timeoutFromText(timeoutText) } }, t));
+      await testAndSave(
+        buildModelProfile({ ...form, profile: { ...profile, timeout_seconds: timeoutFromText(timeoutText) } }, t),
+      );
       toast.success(t("setup.modelSaved"));
     } catch (cause) {
       const text = shownErrorText(cause);
@@ -91,12 +117,24 @@ export function ModelStep({ enabled }: { enabled: boolean }) {
         {row(
           "setup-model-name",
           t("adminModels.modelName"),
-          <Input id="setup-model-name" required disabled={disabled} value={profile.model_name} onChange={(e) => set("model_name", e.target.value)} />,
+          <Input
+            id="setup-model-name"
+            required
+            disabled={disabled}
+            value={profile.model_name}
+            onChange={(e) => set("model_name", e.target.value)}
+          />,
         )}
         {row(
           "setup-model-provider-type",
           t("adminModels.providerType"),
-          <NativeSelect id="setup-model-provider-type" required disabled={disabled || providerTypes.isLoading} value={profile.provider_type} onChange={(e) => set("provider_type", e.target.value)}>
+          <NativeSelect
+            id="setup-model-provider-type"
+            required
+            disabled={disabled || providerTypes.isLoading}
+            value={profile.provider_type}
+            onChange={(e) => set("provider_type", e.target.value)}
+          >
             <option value="">{t("adminModels.pleaseProvider")}</option>
             {(providerTypes.data ?? []).map((option) => (
               <option key={option.value} value={option.value}>
@@ -120,13 +158,18 @@ export function ModelStep({ enabled }: { enabled: boolean }) {
         {row(
           "setup-model-timeout",
           t("adminModels.requestTimeoutSeconds"),
-          <Input id="setup-model-timeout" type="number" min={0} disabled={disabled} value={timeoutText} onChange={(e) => setTimeoutText(e.target.value)} />,
+          <Input
+            id="setup-model-timeout"
+            type="number"
+            min={0}
+            disabled={disabled}
+            value={timeoutText}
+            onChange={(e) => setTimeoutText(e.target.value)}
+          />,
         )}
         {row(
           "setup-model-base-url",
-          <>
-            Base URL{openAI ? <span className="text-red-600"> *</span> : null}
-          </>,
+          <>Base URL{openAI ? <span className="text-red-600"> *</span> : null}</>,
           <Input
             id="setup-model-base-url"
             type="url"
@@ -152,7 +195,9 @@ export function ModelStep({ enabled }: { enabled: boolean }) {
         )}
       </div>
       <fieldset className="flex flex-col gap-2">
-        <legend className="mb-2 text-sm font-medium text-zinc-800 dark:text-zinc-200">{t("adminModels.modelCapabilities")}</legend>
+        <legend className="mb-2 text-sm font-medium text-zinc-800 dark:text-zinc-200">
+          {t("adminModels.modelCapabilities")}
+        </legend>
         <div className="grid gap-2 sm:grid-cols-2">
           {CAPABILITY_BOXES.map((box) => {
             const boxDisabled = disabled || (box.storedIn === "default_policy" && !openAI);

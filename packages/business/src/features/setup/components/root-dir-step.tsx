@@ -56,7 +56,12 @@ export function RootDirStep({ setup }: { setup: SetupState }) {
 
   return (
     <form className="flex flex-col gap-4" onSubmit={(event) => void submit(event)} noValidate>
-      <Field id="setup-root-dir" label={t("setup.rootDir")} hint={t("setup.rootDirHint", { defaultDataDir: DEFAULT_DATA_DIR })} error={fieldError}>
+      <Field
+        id="setup-root-dir"
+        label={t("setup.rootDir")}
+        hint={t("setup.rootDirHint", { defaultDataDir: DEFAULT_DATA_DIR })}
+        error={fieldError}
+      >
         <Input
           ref={input}
           id="setup-root-dir"

@@ -40,7 +40,9 @@ function stepDescription(
 ): string {
   switch (step) {
     case "rootDir":
-      return done.rootDir ? t("setup.rootDirConfigured", { path: setup.root_dir }) : t("setup.rootDirDescription", { productName: t("app.productName") });
+      return done.rootDir
+        ? t("setup.rootDirConfigured", { path: setup.root_dir })
+        : t("setup.rootDirDescription", { productName: t("app.productName") });
     case "admin":
       return t(done.admin ? "setup.adminConfigured" : "setup.adminDescription");
     case "model":
@@ -64,7 +66,12 @@ export function SetupPage() {
   const models = useModels(adminReady);
   const components = useComponents(adminReady);
   const installRequested = useRuntimeInstallRequested();
-  const done = stepConditions({ setup: setup.data, signedIn, modelCount: models.data?.length, componentsReady: components.data?.ready });
+  const done = stepConditions({
+    setup: setup.data,
+    signedIn,
+    modelCount: models.data?.length,
+    componentsReady: components.data?.ready,
+  });
   const current = currentStep(done);
   const cards = useRef(new Map<SetupStep, HTMLElement>());
   const shownCurrent = useRef<SetupStep | null>(null);
@@ -116,7 +123,9 @@ export function SetupPage() {
         <header className="flex items-start gap-4">
           <img src="/orvane-logo.png" alt="" aria-hidden className="size-10 rounded-xl" />
           <div className="min-w-0 flex-1">
-            <div className="text-xs font-medium tracking-wide text-zinc-500 uppercase dark:text-zinc-400">{productName}</div>
+            <div className="text-xs font-medium tracking-wide text-zinc-500 uppercase dark:text-zinc-400">
+              {productName}
+            </div>
             <h1 className="text-xl font-semibold text-zinc-900 dark:text-zinc-50">{t("setup.title")}</h1>
             <p className="mt-1 text-sm text-zinc-500 dark:text-zinc-400">{t("setup.description")}</p>
           </div>
@@ -142,7 +151,13 @@ export function SetupPage() {
           </ErrorAlert>
         ) : null}
         {loading || !data ? (
-          setup.isError ? null : <div aria-busy className="h-96 animate-pulse rounded-xl bg-zinc-200/70 dark:bg-zinc-800/70" data-testid="setup-loading" />
+          setup.isError ? null : (
+            <div
+              aria-busy
+              className="h-96 animate-pulse rounded-xl bg-zinc-200/70 dark:bg-zinc-800/70"
+              data-testid="setup-loading"
+            />
+          )
         ) : (
           <ol className="flex flex-col gap-3">
             {SETUP_STEPS.map((step, index) => (

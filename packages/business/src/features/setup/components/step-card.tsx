@@ -50,7 +50,9 @@ export const StepCard = forwardRef<
         </div>
         <StatusBadge tone={badge.tone}>{t(badge.key)}</StatusBadge>
       </header>
-      {open && children ? <div className="border-t border-zinc-100 px-5 py-4 dark:border-zinc-800">{children}</div> : null}
+      {open && children ? (
+        <div className="border-t border-zinc-100 px-5 py-4 dark:border-zinc-800">{children}</div>
+      ) : null}
     </section>
   );
 });

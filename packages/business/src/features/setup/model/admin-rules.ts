@@ -15,7 +15,8 @@ const codePoints = (text: string) => [...text].length;
 /** The key of the first failing rule, or null when the administrator may be sent. */
 export function adminDraftProblem(draft: AdminDraft): string | null {
   const userName = draft.userName.trim();
-  if (!ADMIN_USER_NAME.test(userName) || userName.length > ADMIN_USER_NAME_MAX_LENGTH) return "setup.adminUserNameInvalid";
+  if (!ADMIN_USER_NAME.test(userName) || userName.length > ADMIN_USER_NAME_MAX_LENGTH)
+    return "setup.adminUserNameInvalid";
   if (codePoints(draft.password) < ADMIN_PASSWORD_MIN_LENGTH) return "setup.adminPasswordTooShort";
   if (draft.confirmation !== draft.password) return "setup.adminPasswordMismatch";
   return null;
@@ -35,7 +36,12 @@ export function passwordStrength(password: string): PasswordStrength {
   if (/[0-9]/.test(password)) value += 15;
   if (/[^A-Za-z0-9]/.test(password)) value += 15;
   value = Math.min(value, 100);
-  const labelKey = value >= 75 ? "setup.passwordStrengthStrong" : value >= 50 ? "setup.passwordStrengthMedium" : "setup.passwordStrengthWeak";
+  const labelKey =
+    value >= 75
+      ? "setup.passwordStrengthStrong"
+      : value >= 50
+        ? "setup.passwordStrengthMedium"
+        : "setup.passwordStrengthWeak";
   return { value, labelKey };
 }
 

@@ -1,6 +1,16 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { buildModelProfile, CAPABILITY_BOXES, capabilityChecked, editPolicyText, firstModelProfile, ModelDraftError, modelForm, timeoutFromText, toggleCapability } from "./model-profile";
+import {
+  buildModelProfile,
+  CAPABILITY_BOXES,
+  capabilityChecked,
+  editPolicyText,
+  firstModelProfile,
+  ModelDraftError,
+  modelForm,
+  timeoutFromText,
+  toggleCapability,
+} from "./model-profile";
 
 const translate = (key: string) => `[${key}]`;
 const box = (key: string) => CAPABILITY_BOXES.find((b) => b.key === key)!;
@@ -8,9 +18,17 @@ const box = (key: string) => CAPABILITY_BOXES.find((b) => b.key === key)!;
 describe("model form", () => {
   it("starts from the first profile with its policy written out", () => {
     const form = modelForm(firstModelProfile());
-    expect(JSON.parse(form.policyText)).toEqual({ max_completion_tokens: 4096, max_context_tokens: 200000, temperature: 0.9, top_p: 0.95 });
+    expect(JSON.parse(form.policyText)).toEqual({
+      max_completion_tokens: 4096,
+      max_context_tokens: 200000,
+      temperature: 0.9,
+      top_p: 0.95,
+    });
     expect(form.headersText).toBe("{}");
-    expect(CAPABILITY_BOXES.filter((b) => capabilityChecked(form, b)).map((b) => b.key)).toEqual(["supports_chat", "supports_tool_calls"]);
+    expect(CAPABILITY_BOXES.filter((b) => capabilityChecked(form, b)).map((b) => b.key)).toEqual([
+      "supports_chat",
+      "supports_tool_calls",
+    ]);
   });
 
   it("image generation lives in the policy: ticking keeps an object value, unticking removes the key", () => {

@@ -31,17 +31,42 @@ export interface CapabilityBox {
 }
 
 export const CAPABILITY_BOXES: readonly CapabilityBox[] = [
-  { key: "supports_chat", labelKey: "adminModels.capabilityChatLabel", descriptionKey: "adminModels.capabilityChatDescription", storedIn: "capabilities" },
+  {
+    key: "supports_chat",
+    labelKey: "adminModels.capabilityChatLabel",
+    descriptionKey: "adminModels.capabilityChatDescription",
+    storedIn: "capabilities",
+  },
   {
     key: "image_generation",
     labelKey: "adminModels.capabilityImageGenerationLabel",
     descriptionKey: "adminModels.capabilityImageGenerationDescription",
     storedIn: "default_policy",
   },
-  { key: "supports_tool_calls", labelKey: "adminModels.capabilityToolCallsLabel", descriptionKey: "adminModels.capabilityToolCallsDescription", storedIn: "capabilities" },
-  { key: "supports_vision", labelKey: "adminModels.capabilityVisionLabel", descriptionKey: "adminModels.capabilityVisionDescription", storedIn: "capabilities" },
-  { key: "supports_audio", labelKey: "adminModels.capabilityAudioLabel", descriptionKey: "adminModels.capabilityAudioDescription", storedIn: "capabilities" },
-  { key: "supports_files", labelKey: "adminModels.capabilityFilesLabel", descriptionKey: "adminModels.capabilityFilesDescription", storedIn: "capabilities" },
+  {
+    key: "supports_tool_calls",
+    labelKey: "adminModels.capabilityToolCallsLabel",
+    descriptionKey: "adminModels.capabilityToolCallsDescription",
+    storedIn: "capabilities",
+  },
+  {
+    key: "supports_vision",
+    labelKey: "adminModels.capabilityVisionLabel",
+    descriptionKey: "adminModels.capabilityVisionDescription",
+    storedIn: "capabilities",
+  },
+  {
+    key: "supports_audio",
+    labelKey: "adminModels.capabilityAudioLabel",
+    descriptionKey: "adminModels.capabilityAudioDescription",
+    storedIn: "capabilities",
+  },
+  {
+    key: "supports_files",
+    labelKey: "adminModels.capabilityFilesLabel",
+    descriptionKey: "adminModels.capabilityFilesDescription",
+    storedIn: "capabilities",
+  },
 ];
 
 export const isOpenAIProvider = (providerType: string) => providerType.startsWith("openai_");
@@ -72,7 +97,10 @@ export function capabilityChecked(form: ModelForm, box: CapabilityBox): boolean 
 
 export function toggleCapability(form: ModelForm, box: CapabilityBox, checked: boolean): ModelForm {
   if (box.storedIn === "capabilities") {
-    return { ...form, profile: { ...form.profile, capabilities: { ...form.profile.capabilities, [box.key]: checked } } };
+    return {
+      ...form,
+      profile: { ...form.profile, capabilities: { ...form.profile.capabilities, [box.key]: checked } },
+    };
   }
   const policy = { ...form.profile.default_policy };
   if (checked) policy[box.key] = isJSONObject(policy[box.key]) ? policy[box.key] : {};
@@ -88,12 +116,17 @@ export function editPolicyText(form: ModelForm, text: string): ModelForm {
   } catch {
     return { ...form, policyText: text };
   }
-  return isJSONObject(parsed) ? { ...form, policyText: text, profile: { ...form.profile, default_policy: parsed } } : { ...form, policyText: text };
+  return isJSONObject(parsed)
+    ? { ...form, policyText: text, profile: { ...form.profile, default_policy: parsed } }
+    : { ...form, policyText: text };
 }
 
 export class ModelDraftError extends Error {
   /** the message key, when the problem has one of the console's own texts */
-  constructor(message: string, readonly key?: string) {
+  constructor(
+    message: string,
+    readonly key?: string,
+  ) {
     super(message);
   }
 }
@@ -106,7 +139,8 @@ function parseObjectText(text: string, translate: (key: string) => string): Reco
   } catch (error) {
     throw new ModelDraftError(error instanceof Error ? error.message : String(error));
   }
-  if (!isJSONObject(parsed)) throw new ModelDraftError(translate("adminModels.draftObjectRequired"), "adminModels.draftObjectRequired");
+  if (!isJSONObject(parsed))
+    throw new ModelDraftError(translate("adminModels.draftObjectRequired"), "adminModels.draftObjectRequired");
   return parsed;
 }
 
@@ -115,7 +149,10 @@ export function buildModelProfile(form: ModelForm, translate: (key: string) => s
   const default_policy = parseObjectText(form.policyText, translate);
   const headers = parseObjectText(form.headersText, translate);
   if (!Object.values(headers).every((v) => typeof v === "string")) {
-    throw new ModelDraftError(translate("adminModels.headersStringMapRequired"), "adminModels.headersStringMapRequired");
+    throw new ModelDraftError(
+      translate("adminModels.headersStringMapRequired"),
+      "adminModels.headersStringMapRequired",
+    );
   }
   return { ...form.profile, default_policy, headers: headers as Record<string, string> };
 }

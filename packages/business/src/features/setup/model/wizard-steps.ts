@@ -54,7 +54,10 @@ export function cardState(step: SetupStep, conditions: StepConditions, current: 
 }
 
 /** Where the page goes before it shows: a finished setup or an anonymous visit to a set-up server leaves. */
-export function setupEntryRedirect(setup: Pick<SetupState, "completed" | "admin_required">, signedIn: boolean): string | null {
+export function setupEntryRedirect(
+  setup: Pick<SetupState, "completed" | "admin_required">,
+  signedIn: boolean,
+): string | null {
   if (setup.completed) return signedIn ? "/app" : "/login";
   if (!setup.admin_required && !signedIn) return "/login";
   return null;
