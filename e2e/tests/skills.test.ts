@@ -3,12 +3,14 @@
 // SKILL.md link and from a goal, and the draft file editor: autosave, reopening, a failing server
 // and a change made elsewhere.
 import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { after } from "node:test";
 import JSZip from "jszip";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
-import { shootAllVariants } from "../fixtures/screenshots.ts";
+import { SCREENS_DIR } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
 
@@ -50,6 +52,35 @@ async function serverSkillIds(bench: Bench): Promise<string[]> {
   return ((await res.json()).payload as { skill_id: string }[]).map((s) => s.skill_id);
 }
 
+/**
+ * Screenshots in both languages and colour modes. A signed-in console takes its language from the
+ * user's preference when it loads, so each language is set on the server, the console reloaded and
+ * the view reopened by `reopen`.
+ */
+async function shoot(bench: Bench, name: string, reopen: () => Promise<void>) {
+  if (!screens) return;
+  const { page } = bench;
+  mkdirSync(SCREENS_DIR, { recursive: true });
+  const token = await apiToken(bench);
+  for (const locale of ["zh-CN", "en-US"] as const) {
+    await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
+      method: "POST",
+      headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
+      body: JSON.stringify({ response_language_mode: locale === "zh-CN" ? "zh" : "en" }),
+    });
+    await openSkills(page, bench.consoleURL);
+    await page.waitForFunction((lang) => document.documentElement.lang === lang, locale);
+    await reopen();
+    for (const scheme of ["light", "dark"] as const) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, scheme === "dark");
+      await page.waitForTimeout(200);
+      await page.screenshot({ path: join(SCREENS_DIR, `${name}-${locale}-${scheme}.png`) });
+    }
+    await page.emulateMedia({ colorScheme: "light" });
+  }
+}
+
 async function zipOf(files: Record<string, string>): Promise<Buffer> {
   const zip = new JSZip();
   for (const [name, text] of Object.entries(files)) zip.file(name, text, { createFolders: false });
@@ -68,7 +99,6 @@ benchTest("skills list: own skills first, search, detail, edit mode and delete w
   const own = server.filter((id) => id !== "pdf-reader" && id !== "web-research");
   assert.deepEqual(ids, [...own, "pdf-reader", "web-research"]);
   assert.match((await row(page, "web-research").textContent()) ?? "", /v2/);
-  if (screens) await shootAllVariants(page, "skills-page");
 
   const search = page.locator('input[type="search"]');
   await search.fill("PDF");
@@ -89,7 +119,6 @@ benchTest("skills list: own skills first, search, detail, edit mode and delete w
   await row(page, "meeting-notes-demo").locator("button[data-slot=row-action-button]").first().click();
   await page.locator("[data-testid=skill-detail-text]", { hasText: "List decisions first" }).waitFor();
   await page.locator("[data-testid=skill-detail-drawer]").getByText("templates/notes.md").waitFor();
-  if (screens) await shootAllVariants(page, "skills-detail");
   await page.keyboard.press("Escape");
   await page.locator("[data-testid=skill-detail-drawer]").waitFor({ state: "detached" });
 
@@ -113,7 +142,13 @@ benchTest("skills list: own skills first, search, detail, edit mode and delete w
   await editDialog.getByRole("button").last().click();
   await page.waitForURL((url) => url.pathname === "/app/skills/meeting-notes-demo/edit");
   await page.locator("[data-testid=skill-file-text]").waitFor();
-});
+
+  await shoot(bench, "skills-page", async () => {});
+  await shoot(bench, "skills-detail", async () => {
+    await row(page, "meeting-notes-demo").locator("button[data-slot=row-action-button]").first().click();
+    await page.locator("[data-testid=skill-detail-text]").waitFor();
+  });
+}, { timeout: 180_000 });
 
 benchTest("skill creation from a zip (progress, overwrite, refused archive), a link and a goal", async (bench) => {
   const { page } = bench;
@@ -182,10 +217,17 @@ benchTest("skill creation from a zip (progress, overwrite, refused archive), a l
   await dialog.locator("[data-testid=skill-goal-input]").fill("Summarise support tickets by theme");
   await dialog.locator("[data-testid=goal-action]").click();
   await dialog.locator('li[data-step="agent_process"][data-status="done"]').waitFor();
-  if (screens) await shootAllVariants(page, "skills-create");
   await dialog.locator("footer button").last().click();
   await page.waitForURL((u) => u.pathname === "/app/sessions" && /^sess/.test(u.searchParams.get("sessionId") ?? ""));
-});
+
+  await shoot(bench, "skills-create", async () => {
+    await open();
+    await dialog.locator('button[data-method="network_download"]').click();
+    await dialog.locator("[data-testid=skill-url-input]").fill("http://example.test/SKILL.md");
+    await dialog.locator("[data-testid=url-action]").click();
+    await step("source").and(page.locator('[data-status="error"]')).waitFor();
+  });
+}, { timeout: 180_000 });
 
 benchTest("skill file editor: autosave, reopen, failing server, change elsewhere, files it cannot edit", async (bench) => {
   const { page } = bench;
@@ -196,7 +238,6 @@ benchTest("skill file editor: autosave, reopen, failing server, change elsewhere
   const badge = page.locator("[data-testid=save-badge]");
   await text.waitFor();
   assert.match(await page.locator("[data-testid=editor-path]").innerText(), /SKILL\.md$/);
-  if (screens) await shootAllVariants(page, "skills-editor");
 
   // An edit is written after the pause; leaving and coming back shows it.
   await text.press("End");
@@ -259,4 +300,11 @@ benchTest("skill file editor: autosave, reopen, failing server, change elsewhere
   await navigateInPage(page, "/app/skills/pdf-reader/edit");
   await page.locator("[data-testid=skill-editor-page]", { hasText: /Read only Skill|只读技能/ }).waitFor();
   assert.equal(await page.locator("[data-testid=skill-file-tree]").count(), 0);
-});
+
+  await shoot(bench, "skills-editor", async () => {
+    await navigateInPage(page, `/app/skills/${DRAFT}/edit`);
+    await page.locator("[data-testid=skill-file-tree] button", { hasText: "scripts" }).click();
+    await page.locator("[data-testid=skill-file-tree] button", { hasText: "check.sh" }).waitFor();
+    await page.locator('[data-testid=save-badge][data-save-status="saved"]').waitFor();
+  });
+}, { timeout: 180_000 });
