@@ -21,6 +21,8 @@ import { fileURLToPath } from "node:url";
 const here = fileURLToPath(new URL(".", import.meta.url));
 const repo = resolve(here, "../..");
 const screensOnly = process.argv.includes("--screens");
+// --profile: a short stream into the 10,000-message session under the JS sampling profiler (where chunk time goes).
+const profileOnly = process.argv.includes("--profile");
 const CHUNKS = Number(process.env.TIMELINE_BENCH_CHUNKS ?? 2000);
 const RATE = 50;
 
@@ -53,6 +55,7 @@ const browser = await chromium.launch({
 
 try {
   if (screensOnly) await screens();
+  else if (profileOnly) await profile();
   else await bench();
 } finally {
   await browser.close();
@@ -122,4 +125,26 @@ async function bench() {
     ["heap growth under 50 MB", large.stream.heapGrowthMB < 50],
   ];
   for (const [goal, met] of goals) console.log(`  ${met ? "met" : "MISSED"}: ${goal}`);
+}
+
+async function profile() {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  await page.goto(`${base}?mode=bench`);
+  await page.waitForFunction(() => "timelineBench" in window);
+  await page.evaluate(() => window.timelineBench.open(10_000));
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+  await cdp.send("Profiler.start");
+  const stream = await page.evaluate(() => window.timelineBench.stream(300, 50));
+  const { profile: prof } = await cdp.send("Profiler.stop");
+  const interval = (prof.endTime - prof.startTime) / 1000 / Math.max(1, prof.samples.length);
+  const self = new Map();
+  for (const node of prof.nodes) {
+    const { functionName, url, lineNumber } = node.callFrame;
+    const key = `${functionName || "(anonymous)"} ${url.split("/").pop()}:${lineNumber}`;
+    self.set(key, (self.get(key) ?? 0) + (node.hitCount ?? 0) * interval);
+  }
+  console.log(`300 chunks: per chunk median ${stream.medianMs.toFixed(2)} ms; self time (ms) by function:`);
+  for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${ms.toFixed(1).padStart(8)}  ${key}`);
 }
