@@ -188,6 +188,27 @@ describe("the awaited answer and gap recovery", () => {
     expect(env.nodes().map((n) => n.rawMessage.id)).toEqual(["21"]);
   });
 
+  it("a final status that takes away an answer the history lacks asks for it at once, once", () => {
+    const env = opened();
+    env.chunk("20", "streamed answer");
+    vi.advanceTimersByTime(100);
+    env.runtime("done", "20");
+    expect(env.nodes()).toEqual([]);
+    expect(env.syncs).toEqual([[S, "11"]]);
+    env.emit({ type: "session_runtime", status: "idle", lastRoundStatus: "done", sessionId: S });
+    expect(env.syncs).toHaveLength(1);
+    env.end("11");
+
+    const stored = opened();
+    stored.chunk("20", "streamed answer");
+    vi.advanceTimersByTime(100);
+    stored.controller.requestSync(S);
+    stored.batch([message("20")]);
+    stored.end("20");
+    stored.runtime("done", "20");
+    expect(stored.syncs).toHaveLength(1);
+  });
+
   it("waits for the outstanding sync before asking for the awaited answer, unless that sync brought it", () => {
     const env = opened();
     env.controller.requestSync(S);

@@ -396,6 +396,7 @@ export class WorkspaceController {
     const settled = isSettledStatus(status);
     const final = isFinalStatus(status);
     if (settled) this.withMember("interrupting", sessionId, false);
+    const unstored = final ? this.unstoredAnswers(sessionId, event.assistantMessageId) : [];
     store.applyRuntimePatch(sessionId, {
       runtimeStatus: status,
       processing: !settled,
@@ -416,6 +417,7 @@ export class WorkspaceController {
       this.deps.refreshSessionLists();
       this.deps.refreshPlanState(sessionId);
       if (sessionId === this.selected) this.cancelFollowUp();
+      this.fetchUnstored(sessionId, unstored);
     }
     if (event.status === "interrupted" && sessionId === this.supplementTarget) {
       this.supplementTarget = "";
@@ -440,6 +442,7 @@ export class WorkspaceController {
     const status = normaliseRuntimeStatus(event.status);
     store.setSessionRuntimeStatus(event.sessionId, status, event.lastRoundStatus);
     if (!isFinalStatus(status)) return;
+    const unstored = this.unstoredAnswers(event.sessionId, "");
     this.withMember("interrupting", event.sessionId, false);
     store.setContextCompressingSession(event.sessionId, false);
     store.applyRuntimePatch(event.sessionId, {
@@ -451,6 +454,30 @@ export class WorkspaceController {
     });
     store.beginStatusNoticeDismissal(event.sessionId);
     if (event.sessionId === this.selected) this.cancelFollowUp();
+    this.fetchUnstored(event.sessionId, unstored);
+  }
+
+  /** Live answers (the named one, or all) that the history does not hold yet. */
+  private unstoredAnswers(sessionId: string, messageId: string): string[] {
+    const nodes = this.deps.store.getState().localTimelineNodesBySession[sessionId] ?? [];
+    return nodes
+      .filter(
+        (n) => n.kind === "assistant_turn" && n.source === "runtime" && (!messageId || n.rawMessage.id === messageId),
+      )
+      .map((n) => n.rawMessage.id)
+      .filter((id) => !this.deps.messages.has(sessionId, id));
+  }
+
+  /**
+   * A final status takes the live answers away; one the history does not hold yet is asked for
+   * at once (after the outstanding sync), so the answer never vanishes from the page.
+   */
+  private fetchUnstored(sessionId: string, ids: string[]): void {
+    const wanted = ids.filter((id) => !this.awaitedSynced.has(id));
+    if (wanted.length === 0 || !isRealSessionId(sessionId)) return;
+    for (const id of wanted) this.awaitedSynced.add(id);
+    if (this.syncing.has(sessionId)) this.awaited.set(sessionId, wanted[0]);
+    else this.requestSync(sessionId, this.cursor.get(sessionId) ?? "");
   }
 
   private onPendingRequest(sessionId: string, request: PendingRequest | null): void {
