@@ -29,7 +29,11 @@ async function send(page: Page, text: string): Promise<void> {
 
 /** Waits until the session is idle again (no stop button, no running node). */
 async function runEnded(page: Page, timeout = 20_000): Promise<void> {
-  await page.locator("[data-slot=composer] button[aria-label='停止当前运行'], [data-slot=composer] button[aria-label='Stop current run']").waitFor({ state: "detached", timeout });
+  await page
+    .locator(
+      "[data-slot=composer] button[aria-label='停止当前运行'], [data-slot=composer] button[aria-label='Stop current run']",
+    )
+    .waitFor({ state: "detached", timeout });
   await page.locator("[data-slot=timeline-node][data-running=true]").waitFor({ state: "detached", timeout });
 }
 
@@ -51,38 +55,61 @@ function expectedNodeIds(messages: WireMessage[]): string[] {
 }
 
 const textOf = (m: WireMessage) =>
-  typeof m.content === "string" ? m.content : m.content.filter((p) => p.type === "text").map((p) => p.text ?? "").join("\n");
+  typeof m.content === "string"
+    ? m.content
+    : m.content
+        .filter((p) => p.type === "text")
+        .map((p) => p.text ?? "")
+        .join("\n");
 
 /** The drawn timeline equals the server's stored conversation: same nodes in order, same texts, no live leftovers. */
 async function assertServerTimeline(bench: Bench, page: Page): Promise<void> {
   const stored: WireMessage[] = await bench.control("sessions/stored", {});
   const expected = expectedNodeIds(stored).slice(-40);
-  await page.waitForFunction(
-    (ids) => {
-      const drawn = [...document.querySelectorAll("[data-slot=timeline-node]")].map((n) => n.getAttribute("data-node-id"));
-      return JSON.stringify(drawn) === JSON.stringify(ids);
-    },
-    expected,
-    { timeout: 15_000 },
-  ).catch(async () => {
-    const drawn = await page.locator("[data-slot=timeline-node]").evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-node-id")));
-    assert.deepEqual(drawn, expected, "drawn timeline differs from the server's");
-  });
+  await page
+    .waitForFunction(
+      (ids) => {
+        const drawn = [...document.querySelectorAll("[data-slot=timeline-node]")].map((n) =>
+          n.getAttribute("data-node-id"),
+        );
+        return JSON.stringify(drawn) === JSON.stringify(ids);
+      },
+      expected,
+      { timeout: 15_000 },
+    )
+    .catch(async () => {
+      const drawn = await page
+        .locator("[data-slot=timeline-node]")
+        .evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-node-id")));
+      assert.deepEqual(drawn, expected, "drawn timeline differs from the server's");
+    });
   for (const message of stored.slice(-10)) {
     const text = textOf(message).trim();
     if (!text || message.role === "tool") continue;
-    const node = page.locator(`[data-slot=timeline-node][data-node-id="${message.role === "user" ? "user" : "assistant"}:${message.id}"]`);
+    const node = page.locator(
+      `[data-slot=timeline-node][data-node-id="${message.role === "user" ? "user" : "assistant"}:${message.id}"]`,
+    );
     if (!(await node.count())) continue;
     const drawnText = (await node.innerText()).replace(/\s+/g, " ");
-    const firstLine = text.split("\n")[0].replace(/[`*#|]/g, "").replace(/\s+/g, " ").trim().slice(0, 60);
-    assert.ok(drawnText.includes(firstLine), `node ${message.id} shows ${JSON.stringify(drawnText.slice(0, 200))}, not ${JSON.stringify(firstLine)}`);
+    const firstLine = text
+      .split("\n")[0]
+      .replace(/[`*#|]/g, "")
+      .replace(/\s+/g, " ")
+      .trim()
+      .slice(0, 60);
+    assert.ok(
+      drawnText.includes(firstLine),
+      `node ${message.id} shows ${JSON.stringify(drawnText.slice(0, 200))}, not ${JSON.stringify(firstLine)}`,
+    );
   }
 }
 
 /** A signed-in console follows the user's language preference on the server: change it and open the page again. */
 const switchLocaleOf = (bench: Bench) => async (page: Page, locale: ScreenLocale) => {
   if ((await page.getAttribute("html", "lang")) === locale) return;
-  const token = await page.evaluate(() => JSON.parse(localStorage.getItem("orvane.web.auth") ?? "{}").accessToken as string);
+  const token = await page.evaluate(
+    () => JSON.parse(localStorage.getItem("orvane.web.auth") ?? "{}").accessToken as string,
+  );
   const res = await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
     method: "POST",
     headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
@@ -101,12 +128,19 @@ benchTest("a streamed answer with reasoning and tool cards; history with unpadde
   await bench.control("sessions/messages", { count: 20 });
   await presetSignIn(bench);
   const page = await openWorkspace(bench);
-  const order = await page.locator("[data-slot=timeline-node]").evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-node-id")));
-  assert.ok(order.indexOf("assistant:ff") >= 0 && order.indexOf("assistant:ff") + 1 === order.indexOf("user:100"), order.join(","));
+  const order = await page
+    .locator("[data-slot=timeline-node]")
+    .evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-node-id")));
+  assert.ok(
+    order.indexOf("assistant:ff") >= 0 && order.indexOf("assistant:ff") + 1 === order.indexOf("user:100"),
+    order.join(","),
+  );
 
   await send(page, "please read file docs and use a tool");
   // The local echo shows at once, before the server has stored anything of the run.
-  await page.locator("[data-slot=timeline-node][data-node-kind=user_message]", { hasText: "please read file docs" }).waitFor({ timeout: 3000 });
+  await page
+    .locator("[data-slot=timeline-node][data-node-kind=user_message]", { hasText: "please read file docs" })
+    .waitFor({ timeout: 3000 });
   await page.getByText("I read docs/readme.md").waitFor({ timeout: 20_000 });
   await runEnded(page);
   await assertServerTimeline(bench, page);
@@ -136,35 +170,42 @@ benchTest("stopping a long run keeps what was streamed", async (bench) => {
   assert.ok(answer.startsWith("Working through") && answer.length < 500, `stored answer: ${answer}`);
 });
 
-benchTest("slash commands: suggestions, keyboard choice, refresh, compress, clear history and refused ones", async (bench) => {
-  await bench.control("sessions/messages", { count: 4 });
-  await presetSignIn(bench);
-  const page = await openWorkspace(bench);
-  await composer(page).fill("/");
-  const options = page.getByRole("option");
-  assert.deepEqual(await options.locator("span.font-mono").allInnerTexts(), ["/clear-history", "/refresh_messages", "/compress"]);
-  await composer(page).press("ArrowDown");
-  await composer(page).press("Tab");
-  assert.equal(await composer(page).inputValue(), "/refresh_messages");
-  await composer(page).press("Enter");
-  await page.getByText("正在重新同步当前会话消息").waitFor();
-  await assertServerTimeline(bench, page);
+benchTest(
+  "slash commands: suggestions, keyboard choice, refresh, compress, clear history and refused ones",
+  async (bench) => {
+    await bench.control("sessions/messages", { count: 4 });
+    await presetSignIn(bench);
+    const page = await openWorkspace(bench);
+    await composer(page).fill("/");
+    const options = page.getByRole("option");
+    assert.deepEqual(await options.locator("span.font-mono").allInnerTexts(), [
+      "/clear-history",
+      "/refresh_messages",
+      "/compress",
+    ]);
+    await composer(page).press("ArrowDown");
+    await composer(page).press("Tab");
+    assert.equal(await composer(page).inputValue(), "/refresh_messages");
+    await composer(page).press("Enter");
+    await page.getByText("正在重新同步当前会话消息").waitFor();
+    await assertServerTimeline(bench, page);
 
-  await page.waitForTimeout(700);
-  await send(page, "/compress");
-  await page.getByText("当前会话上下文已压缩").waitFor({ timeout: 5000 });
+    await page.waitForTimeout(700);
+    await send(page, "/compress");
+    await page.getByText("当前会话上下文已压缩").waitFor({ timeout: 5000 });
 
-  // "/delete" is not offered for the main session and cannot be sent.
-  await composer(page).fill("/delete");
-  assert.equal(await page.locator("[data-slot=composer] button[aria-label='发送']").isDisabled(), true);
+    // "/delete" is not offered for the main session and cannot be sent.
+    await composer(page).fill("/delete");
+    assert.equal(await page.locator("[data-slot=composer] button[aria-label='发送']").isDisabled(), true);
 
-  await page.waitForTimeout(700);
-  await send(page, "/clear-history");
-  await page.getByText("当前会话历史已清空").waitFor({ timeout: 5000 });
-  await page.locator("[data-slot=session-introduction]").waitFor();
-  assert.equal(await page.locator("[data-slot=timeline-node]").count(), 0);
-  assert.deepEqual(await bench.control("sessions/stored", {}), []);
-});
+    await page.waitForTimeout(700);
+    await send(page, "/clear-history");
+    await page.getByText("当前会话历史已清空").waitFor({ timeout: 5000 });
+    await page.locator("[data-slot=session-introduction]").waitFor();
+    assert.equal(await page.locator("[data-slot=timeline-node]").count(), 0);
+    assert.deepEqual(await bench.control("sessions/stored", {}), []);
+  },
+);
 
 benchTest("attachments: a refused format, a text file and a processed document go with the message", async (bench) => {
   await presetSignIn(bench);
@@ -180,16 +221,27 @@ benchTest("attachments: a refused format, a text file and a processed document g
   ]);
   await page.locator("[data-slot=attachment-chip]", { hasText: "notes.md" }).waitFor();
   // The document is processed by the server before it may be sent.
-  await page.locator("[data-slot=attachment-chip][data-status=pending], [data-slot=attachment-chip][data-status=processing]").first().waitFor();
-  await page.locator("[data-slot=attachment-chip][data-status=done]", { hasText: "report.pdf" }).waitFor({ timeout: 10_000 });
+  await page
+    .locator("[data-slot=attachment-chip][data-status=pending], [data-slot=attachment-chip][data-status=processing]")
+    .first()
+    .waitFor();
+  await page
+    .locator("[data-slot=attachment-chip][data-status=done]", { hasText: "report.pdf" })
+    .waitFor({ timeout: 10_000 });
   await send(page, "summarise these");
   await page.getByText("Attached: notes.md, report.pdf").waitFor({ timeout: 15_000 });
   await runEnded(page);
-  assert.equal(await page.locator("[data-slot=composer] [data-slot=attachment-chip]").count(), 0, "the composer is emptied after sending");
+  assert.equal(
+    await page.locator("[data-slot=composer] [data-slot=attachment-chip]").count(),
+    0,
+    "the composer is emptied after sending",
+  );
   const stored: WireMessage[] = await bench.control("sessions/stored", {});
   const user = stored.find((m) => m.role === "user")!;
   assert.deepEqual(
-    (user.content as Array<{ type: string; file?: { filename: string } }>).filter((p) => p.type === "file").map((p) => p.file?.filename),
+    (user.content as Array<{ type: string; file?: { filename: string } }>)
+      .filter((p) => p.type === "file")
+      .map((p) => p.file?.filename),
     ["notes.md", "report.pdf"],
   );
 });
@@ -209,27 +261,34 @@ benchTest("a reload in the middle of a run shows the run going on and its end", 
   assert.match(textOf(stored.at(-1)!), /step by step\.$/);
 });
 
-benchTest("a dropped socket, a frame that is not JSON and a message with nulls mid-stream lose and double nothing", async (bench) => {
-  await bench.control("sessions/agent", { step_ms: 120 });
-  await presetSignIn(bench);
-  const page = await openWorkspace(bench);
-  await send(page, "first, hello there");
-  await runEnded(page);
-  await send(page, "now a long one");
-  await page.getByText("Working through").first().waitFor({ timeout: 15_000 });
-  await bench.control("frames", { raw: "{this is not json" });
-  await bench.control("sockets/drop", {});
-  await page.getByText("连接失败，正在重试").first().waitFor({ timeout: 5000 }).catch(() => {});
-  await runEnded(page, 30_000);
-  await assertServerTimeline(bench, page);
-  // The page is still usable: one more message goes through once.
-  await send(page, "and one more");
-  await runEnded(page);
-  await assertServerTimeline(bench, page);
-  const stored: WireMessage[] = await bench.control("sessions/stored", {});
-  assert.equal(stored.filter((m) => m.role === "user" && textOf(m) === "and one more").length, 1);
-  assert.deepEqual(bench.pageErrors, []);
-});
+benchTest(
+  "a dropped socket, a frame that is not JSON and a message with nulls mid-stream lose and double nothing",
+  async (bench) => {
+    await bench.control("sessions/agent", { step_ms: 120 });
+    await presetSignIn(bench);
+    const page = await openWorkspace(bench);
+    await send(page, "first, hello there");
+    await runEnded(page);
+    await send(page, "now a long one");
+    await page.getByText("Working through").first().waitFor({ timeout: 15_000 });
+    await bench.control("frames", { raw: "{this is not json" });
+    await bench.control("sockets/drop", {});
+    await page
+      .getByText("连接失败，正在重试")
+      .first()
+      .waitFor({ timeout: 5000 })
+      .catch(() => {});
+    await runEnded(page, 30_000);
+    await assertServerTimeline(bench, page);
+    // The page is still usable: one more message goes through once.
+    await send(page, "and one more");
+    await runEnded(page);
+    await assertServerTimeline(bench, page);
+    const stored: WireMessage[] = await bench.control("sessions/stored", {});
+    assert.equal(stored.filter((m) => m.role === "user" && textOf(m) === "and one more").length, 1);
+    assert.deepEqual(bench.pageErrors, []);
+  },
+);
 
 benchTest("a send while offline keeps the draft; sent again online it arrives once", async (bench) => {
   await presetSignIn(bench);
@@ -267,7 +326,10 @@ benchTest("a sub-session opened from the address; hostile markdown runs no scrip
   await page.getByText("Hostile markdown follows").waitFor({ timeout: 15_000 });
   await runEnded(page);
   assert.equal(await page.evaluate(() => (window as unknown as { __pwned?: boolean }).__pwned), undefined);
-  assert.equal(await page.locator("[data-slot=session-timeline] script, [data-slot=session-timeline] img[onerror]").count(), 0);
+  assert.equal(
+    await page.locator("[data-slot=session-timeline] script, [data-slot=session-timeline] img[onerror]").count(),
+    0,
+  );
   const stored: WireMessage[] = await bench.control("sessions/stored", { session_id: sub.id });
   assert.equal(stored.length, 2);
 });

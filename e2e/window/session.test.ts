@@ -37,21 +37,33 @@ test("converse with the agent in the real window", { timeout: 180_000 }, async (
   const server = await startDevServer({ listen: "127.0.0.1:0", log: () => {} });
   const home = mkdtempSync(join(tmpdir(), "orvane-window-session-"));
   const driver = await Driver.start({
-    env: { ...process.env, ORVANE_AUTOMATION: "1", XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
+    env: {
+      ...process.env,
+      ORVANE_AUTOMATION: "1",
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CACHE_HOME: join(home, "cache"),
+    },
   });
   let session: Session | null = null;
   const artifacts = join(REPO_ROOT, "test-results", "window");
   try {
     session = await driver.newSession(process.env.ORVANE_CLIENT || executable("orvane-client"));
     await session.setTimeouts({ script: 30_000 });
-    await session.waitFor("return location.pathname === '/login' && !!document.getElementById('loginServerBaseURI')", 30_000);
+    await session.waitFor(
+      "return location.pathname === '/login' && !!document.getElementById('loginServerBaseURI')",
+      30_000,
+    );
     await typeInto(session, "#loginServerBaseURI", server.url);
     await typeInto(session, "#userName", "demo");
     await typeInto(session, "#password", "orvane-demo");
     await session.execute("document.querySelector('form button[type=submit]').click()");
 
     // The workspace opens the main session and writes it into the address.
-    await session.waitFor(`return new URLSearchParams(location.search).has("sessionId") && !!document.querySelector(arguments[0])`, 30_000, [COMPOSER]);
+    await session.waitFor(
+      `return new URLSearchParams(location.search).has("sessionId") && !!document.querySelector(arguments[0])`,
+      30_000,
+      [COMPOSER],
+    );
     await typeInto(session, COMPOSER, "hello from the real window");
     await pressEnter(session, COMPOSER);
     await session.waitFor(
