@@ -68,6 +68,8 @@ benchTest("an unreachable or failing server shows its message at the form", asyn
     // A failing status whose body is an envelope shows the envelope's message.
     [{ kind: "5xx", status: 500, path: "/setup" }, "server failure (injected)"],
     [{ kind: "non-json", path: "/setup" }, "服务器响应异常，请稍后重试。"],
+    // A refusal inside HTTP 200 shows the envelope's message too.
+    [{ kind: "envelope", path: "/auth/token", code: 40105, message: "account locked (injected)" }, "account locked (injected)"],
   ];
   for (const [fault, message] of faults) {
     await bench.control("faults", fault);
@@ -79,6 +81,17 @@ benchTest("an unreachable or failing server shows its message at the form", asyn
   }
   assert.equal(await page.evaluate(() => localStorage.getItem("orvane.web.auth")), null);
   assert.equal(new URL(page.url()).pathname, "/login");
+});
+
+benchTest("replies carrying their data under data or result sign in like payload replies", async (bench) => {
+  const { page } = bench;
+  await openConsole(page, bench.consoleURL, "/login");
+  await bench.control("faults", { kind: "result-envelope", path: "/setup" });
+  await bench.control("faults", { kind: "data-envelope", path: "/auth/token" });
+  await fillAndSubmit(bench, bench.serverURL, DEMO_USER, DEMO_PASSWORD);
+  await page.waitForURL((url) => url.pathname === "/app");
+  await page.getByRole("button", { name: DEMO_USER }).waitFor();
+  assert.deepEqual((await bench.control("state")).faults, [], "both reshaped replies were used");
 });
 
 benchTest("single sign-on comes back to the console and continues to the destination", async (bench) => {
