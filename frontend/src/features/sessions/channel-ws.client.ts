@@ -308,10 +308,7 @@ export class ChannelClient {
           this.endSignIn();
           return;
         }
-        fail(
-          payload?.message ? new ChannelError("", payload.message) : this.error("channel.authFailed"),
-          true,
-        );
+        fail(payload?.message ? new ChannelError("", payload.message) : this.error("channel.authFailed"), true);
       };
       const onMessage = (event: { data?: unknown }) => frames.push(event.data, onEnvelope);
       const onError = () => fail(this.error("channel.connectionFailed"), true);

@@ -8,7 +8,12 @@ import { WebSocket } from "ws";
 import type { ChannelEvent } from "./channel-protocol";
 import { ChannelClient, type ChannelSocketConstructor } from "./channel-ws.client";
 import { readSessionMessage, type SessionMessage } from "./session-message";
-import { applyHistoryBatch, createHistoryTimeline, mergeLiveNodes, type HistoryTimeline } from "./session-timeline-mapper";
+import {
+  applyHistoryBatch,
+  createHistoryTimeline,
+  mergeLiveNodes,
+  type HistoryTimeline,
+} from "./session-timeline-mapper";
 import { createSessionRuntimeStore } from "./workspace-store";
 
 interface DevServer {
@@ -48,7 +53,9 @@ async function api(path: string, init: { method?: string; body?: unknown; auth?:
 
 beforeAll(async () => {
   const { startDevServer } = (await import(/* @vite-ignore */ `${devServerRoot}server.ts`)) as DevServerModule;
-  const { features } = (await import(/* @vite-ignore */ `${devServerRoot}features/index.ts`)) as { features: { name: string }[] };
+  const { features } = (await import(/* @vite-ignore */ `${devServerRoot}features/index.ts`)) as {
+    features: { name: string }[];
+  };
   const { createSessionsFeature } = (await import(/* @vite-ignore */ `${devServerRoot}features/sessions.ts`)) as {
     createSessionsFeature(options: { stepMs: number }): { name: string };
   };
@@ -60,7 +67,13 @@ beforeAll(async () => {
   });
   const tokens = await api("/api/v1/auth/token", {
     auth: false,
-    body: { grant_type: "password", username: "demo", password: "orvane-demo", terminal_id: "t-int", channel_type: "web" },
+    body: {
+      grant_type: "password",
+      username: "demo",
+      password: "orvane-demo",
+      terminal_id: "t-int",
+      channel_type: "web",
+    },
   });
   token = tokens.access_token;
 });
@@ -121,7 +134,10 @@ it("loses nothing and repeats nothing across a dropped socket", async () => {
         seenBatches.push(event.messages);
         history = applyHistoryBatch(history, event.messages, t);
         if (event.messages.length > 0) cursor = event.messages[event.messages.length - 1].id;
-        store.removeRuntimeNodesByMessageIds(sessionId, event.messages.map((m) => m.id));
+        store.removeRuntimeNodesByMessageIds(
+          sessionId,
+          event.messages.map((m) => m.id),
+        );
         break;
       case "session_sync_end":
         cursor = event.lastMessageId || cursor;
@@ -183,7 +199,9 @@ it("loses nothing and repeats nothing across a dropped socket", async () => {
   const answer = history.messages.toArray().find((m) => m.id === answerId);
   expect(answer?.content.text).toMatch(/^I read docs\/readme\.md/);
   const streamed = events.filter((e) => e.type === "chat_stream_chunk" && e.payload.message_id === answerId);
-  const longestStreamed = Math.max(...streamed.map((e) => (e.type === "chat_stream_chunk" ? e.payload.text.length : 0)));
+  const longestStreamed = Math.max(
+    ...streamed.map((e) => (e.type === "chat_stream_chunk" ? e.payload.text.length : 0)),
+  );
   expect(longestStreamed).toBeLessThan(answer!.content.text.length); // the drop really cut the stream
   const answerNode = history.nodes.toArray().find((n) => n.rawMessage.id === answerId);
   expect(answerNode?.kind).toBe("assistant_turn");

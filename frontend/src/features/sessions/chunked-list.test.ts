@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { ChunkedList, CHUNK_SIZE } from "./chunked-list";
 import { readSessionMessage, type SessionMessage } from "./session-message";
-import { applyHistoryBatch, createHistoryTimeline, mapHistoryNodes, mergeLiveNodes, visibleNodes } from "./session-timeline-mapper";
+import {
+  applyHistoryBatch,
+  createHistoryTimeline,
+  mapHistoryNodes,
+  mergeLiveNodes,
+  visibleNodes,
+} from "./session-timeline-mapper";
 
 const range = (from: number, count: number) => Array.from({ length: count }, (_, i) => from + i);
 const BIG = CHUNK_SIZE * 6 + 17;
@@ -23,7 +29,12 @@ describe("chunked list", () => {
     expected.splice(start, end - start, ...items);
     expect(next.toArray()).toEqual(expected);
     expect(next.length).toBe(expected.length);
-    if (expected.length) expect([next.at(0), next.at(expected.length - 1), next.last()]).toEqual([expected[0], expected.at(-1), expected.at(-1)]);
+    if (expected.length)
+      expect([next.at(0), next.at(expected.length - 1), next.last()]).toEqual([
+        expected[0],
+        expected.at(-1),
+        expected.at(-1),
+      ]);
     expect(list.toArray()).toEqual(base); // the old list is untouched
     // chunks away from the edit are shared, not copied
     if (start > CHUNK_SIZE * 2) expect(next.chunks[0]).toBe(list.chunks[0]);
@@ -32,7 +43,11 @@ describe("chunked list", () => {
 
   it("finds positions by binary search and filters with reuse", () => {
     const list = ChunkedList.from(range(0, BIG).map((n) => n * 2));
-    expect([list.lowerBound((v) => v < 0), list.lowerBound((v) => v < 901), list.lowerBound(() => true)]).toEqual([0, 451, BIG]);
+    expect([list.lowerBound((v) => v < 0), list.lowerBound((v) => v < 901), list.lowerBound(() => true)]).toEqual([
+      0,
+      451,
+      BIG,
+    ]);
     expect(() => list.at(BIG)).toThrow(RangeError);
     expect(list.filter(() => true)).toBe(list);
     const memo = new WeakMap<readonly number[], readonly number[]>();
@@ -57,8 +72,17 @@ function message(n: number): SessionMessage {
     n % 3 === 0
       ? { id, role: "user", content: `q${n}` }
       : n % 3 === 1
-        ? { id, role: "assistant", usage: { prompt_tokens: 1 }, content: [{ type: "tool_call", tool_call: { id: `c${n}` } }] }
-        : { id, role: "tool", content: [{ type: "tool_result", tool_result: { content: `r${n}`, tool_call_id: `c${n - 1}` } }] };
+        ? {
+            id,
+            role: "assistant",
+            usage: { prompt_tokens: 1 },
+            content: [{ type: "tool_call", tool_call: { id: `c${n}` } }],
+          }
+        : {
+            id,
+            role: "tool",
+            content: [{ type: "tool_result", tool_result: { content: `r${n}`, tool_call_id: `c${n - 1}` } }],
+          };
   return readSessionMessage(raw)!;
 }
 const t = (key: string) => key;
@@ -69,7 +93,11 @@ describe("a long history", () => {
   it.each<[string, number[], boolean]>([
     ["a batch at the end", range(1000 + BIG, 100), true],
     ["messages at the start", range(10, 5), true],
-    ["replacements spread over many chunks", [1000, 1000 + CHUNK_SIZE * 2, 1000 + CHUNK_SIZE * 4 + 1, 1000 + BIG - 1], false],
+    [
+      "replacements spread over many chunks",
+      [1000, 1000 + CHUNK_SIZE * 2, 1000 + CHUNK_SIZE * 4 + 1, 1000 + BIG - 1],
+      false,
+    ],
   ])("maps %s exactly like a full mapping", (_, ns, sharesChunks) => {
     const timeline = createHistoryTimeline(base, t);
     const next = applyHistoryBatch(timeline, ns.map(message), t);

@@ -188,7 +188,12 @@ describe("mapping history", () => {
     ],
     [
       "reasoning and text",
-      { content: [{ type: "reasoning", reasoning: { text: "r" } }, { type: "text", text: "t" }] },
+      {
+        content: [
+          { type: "reasoning", reasoning: { text: "r" } },
+          { type: "text", text: "t" },
+        ],
+      },
       [
         ["thinking", "r", true],
         ["final_message", "t"],
@@ -221,11 +226,13 @@ describe("mapping history", () => {
       [],
       t,
     );
-    expect(nodes.map((n) => [n.id, (n as { label: string }).label, (n as { body: string }).body, n.metaLabel])).toEqual([
-      ["user:0", "sessions.message.userLabel", "tmp", "sessions.message.temporaryMessage"],
-      ["user:1", "sessions.message.userLabel", "hi", "Message · 2024-01-02 03:04:05"],
-      ["user:2", "sessions.message.notificationLabel", "", "Message"],
-    ]);
+    expect(nodes.map((n) => [n.id, (n as { label: string }).label, (n as { body: string }).body, n.metaLabel])).toEqual(
+      [
+        ["user:0", "sessions.message.userLabel", "tmp", "sessions.message.temporaryMessage"],
+        ["user:1", "sessions.message.userLabel", "hi", "Message · 2024-01-02 03:04:05"],
+        ["user:2", "sessions.message.notificationLabel", "", "Message"],
+      ],
+    );
     expect(formatMetaTime(created)).toBe("2024-01-02 03:04:05");
   });
 
@@ -296,15 +303,27 @@ describe("runtime nodes", () => {
     list = upsertRuntimeToolNode(list, "s1", toolEvent({ messageId: "51", status: "done", outputPreview: "found" }), t);
     expect(list).toHaveLength(1);
     const node = list[0] as ToolMessageNode;
-    expect(node).toMatchObject({ id: "tool_message_50", status: "done", inputPreview: '{"q":1}', outputPreview: "found" });
+    expect(node).toMatchObject({
+      id: "tool_message_50",
+      status: "done",
+      inputPreview: '{"q":1}',
+      outputPreview: "found",
+    });
     expect(node.rawMessage.id).toBe("51");
     expect(node.rawMessage.content.text).toBe('input\n{"q":1}\n\noutput\nfound');
     // the same event again changes nothing
-    expect(upsertRuntimeToolNode(list, "s1", toolEvent({ messageId: "51", status: "done", outputPreview: "found" }), t)).toBe(list);
+    expect(
+      upsertRuntimeToolNode(list, "s1", toolEvent({ messageId: "51", status: "done", outputPreview: "found" }), t),
+    ).toBe(list);
   });
 
   it("keeps the error only while the call failed or waits", () => {
-    let list = upsertRuntimeToolNode([], "s1", toolEvent({ status: "waiting_approval", errorMessage: "needs approval" }), t);
+    let list = upsertRuntimeToolNode(
+      [],
+      "s1",
+      toolEvent({ status: "waiting_approval", errorMessage: "needs approval" }),
+      t,
+    );
     expect((list[0] as ToolMessageNode).errorMessage).toBe("needs approval");
     list = upsertRuntimeToolNode(list, "s1", toolEvent({ status: "running" }), t);
     expect((list[0] as ToolMessageNode).errorMessage).toBe("");
@@ -325,28 +344,36 @@ describe("runtime nodes", () => {
     ],
     ["only blanks", "  ", "", [["final_message", "This message has no displayable text content.", ""]], "streaming"],
   ])("builds a live answer turn from a chunk with %s", (_, text, reasoningContent, blocks, status) => {
-    const [node] = upsertRuntimeAssistantTurn([], "s1", { messageId: "60", text, reasoningContent }, t) as AssistantTurnNode[];
+    const [node] = upsertRuntimeAssistantTurn(
+      [],
+      "s1",
+      { messageId: "60", text, reasoningContent },
+      t,
+    ) as AssistantTurnNode[];
     expect(node.blocks.map((b) => [b.kind, b.body, b.kind === "thinking" ? b.status : ""])).toEqual(blocks);
     expect(node.runtimeStatus).toBe(status);
   });
 
   it("keeps the live turn for an unchanged chunk and its creation time for a changed one", () => {
     const first = upsertRuntimeAssistantTurn([], "s1", { messageId: "60", text: "He", reasoningContent: "" }, t);
-    expect(upsertRuntimeAssistantTurn(first, "s1", { messageId: "60", text: "He", reasoningContent: "" }, t)).toBe(first);
+    expect(upsertRuntimeAssistantTurn(first, "s1", { messageId: "60", text: "He", reasoningContent: "" }, t)).toBe(
+      first,
+    );
     const second = upsertRuntimeAssistantTurn(first, "s1", { messageId: "60", text: "Hello", reasoningContent: "" }, t);
     expect(second).toHaveLength(1);
     expect(second[0].rawMessage.created_at).toBe(first[0].rawMessage.created_at);
     expect(clearEmptyRuntimeAssistantTurns(second)).toBe(second);
-    expect(clearEmptyRuntimeAssistantTurns(upsertRuntimeAssistantTurn([], "s1", { messageId: "61", text: "", reasoningContent: "" }, t))).toEqual([]);
+    expect(
+      clearEmptyRuntimeAssistantTurns(
+        upsertRuntimeAssistantTurn([], "s1", { messageId: "61", text: "", reasoningContent: "" }, t),
+      ),
+    ).toEqual([]);
     expect(clearRuntimeAssistantTurns(second, "other")).toBe(second);
     expect(clearRuntimeAssistantTurns(second, "60")).toEqual([]);
   });
 
   it("drops the local echo once the history holds a user message with its client message id", () => {
-    const echo = localUserNode(
-      { ...user("ff0", "hello"), client_message_id: "cm-1", session_id: "s1" },
-      t,
-    )!;
+    const echo = localUserNode({ ...user("ff0", "hello"), client_message_id: "cm-1", session_id: "s1" }, t)!;
     const runtime = upsertLocalUserNode([], echo);
     let history = createHistoryTimeline([user("10"), answer("11")], t);
     expect(ids(mergeLiveNodes(history, runtime))).toEqual(["user:10", "assistant:11", "user:ff0"]);
@@ -372,8 +399,16 @@ describe("visible nodes", () => {
     expect(visibleNodes(nodes, true, "s1", true, t)).toBe(nodes);
     expect(ids(visibleNodes(nodes, false, "s1", true, t))).toEqual(["user:10", "runtime:hidden-tools-thinking:s1"]);
     expect(ids(visibleNodes(nodes, false, "s1", false, t))).toEqual(["user:10"]);
-    const streaming = upsertRuntimeAssistantTurn(runningTool, "s1", { messageId: "21", text: "Hi", reasoningContent: "" }, t);
-    expect(ids(visibleNodes(mergeLiveNodes(history, streaming), false, "s1", true, t))).toEqual(["user:10", "assistant:21"]);
+    const streaming = upsertRuntimeAssistantTurn(
+      runningTool,
+      "s1",
+      { messageId: "21", text: "Hi", reasoningContent: "" },
+      t,
+    );
+    expect(ids(visibleNodes(mergeLiveNodes(history, streaming), false, "s1", true, t))).toEqual([
+      "user:10",
+      "assistant:21",
+    ]);
   });
 });
 

@@ -6,7 +6,11 @@ import type { Translate } from "./timeline-node";
 import type { NoticeRuntimeStatus, NoticeVariant, StatusNotice } from "./workspace-store";
 import { MAX_STATUS_NOTICES } from "./workspace-store";
 
-const FINAL_CODES = new Set<NoticeCode>(["final_response_ready", "session_command_completed", "session_target_switched"]);
+const FINAL_CODES = new Set<NoticeCode>([
+  "final_response_ready",
+  "session_command_completed",
+  "session_target_switched",
+]);
 
 const camel = (code: string) => code.toLowerCase().replace(/_([a-z])/g, (_, c: string) => c.toUpperCase());
 
@@ -39,7 +43,9 @@ export function chatNoticeMessage(code: NoticeCode, data: NoticeData, t: Transla
           })
         : t(key("contextCompressing"));
     case "model_processing":
-      return data.model_name ? t(key("modelProcessingWithModel"), { modelName: data.model_name }) : t(key("modelProcessing"));
+      return data.model_name
+        ? t(key("modelProcessingWithModel"), { modelName: data.model_name })
+        : t(key("modelProcessing"));
     case "model_tool_calls_ready":
       return data.tool_call_count !== undefined
         ? t(key("modelToolCallsReadyWithCount"), { count: data.tool_call_count })
@@ -50,7 +56,10 @@ export function chatNoticeMessage(code: NoticeCode, data: NoticeData, t: Transla
       return data.tool_name ? t(key("toolCompletedWithName"), { toolName: data.tool_name }) : t(key("toolCompleted"));
     case "model_retry_scheduled":
       return data.retry_after_seconds !== undefined
-        ? t(key("modelRetryScheduledWithDelay"), { seconds: data.retry_after_seconds, attempt: data.retry_attempt ?? 0 })
+        ? t(key("modelRetryScheduledWithDelay"), {
+            seconds: data.retry_after_seconds,
+            attempt: data.retry_attempt ?? 0,
+          })
         : t(key("modelRetryScheduled"), { attempt: data.retry_attempt ?? 0 });
     case "session_command_completed":
       return t(key(COMMAND_OUTCOME_KEYS[data.command_outcome ?? ""] ?? "commandCompleted"));
@@ -100,7 +109,8 @@ export function resolveNotice(notice: StatusNotice, t: Translate, locale: string
   };
   if (notice.chatNotice) {
     const { code, data } = notice.chatNotice;
-    shown.title = code === "interrupt_requested" ? t("sessions.notice.interruptTitle") : t("sessions.notice.currentProgress");
+    shown.title =
+      code === "interrupt_requested" ? t("sessions.notice.interruptTitle") : t("sessions.notice.currentProgress");
     shown.metaLabel = FINAL_CODES.has(code)
       ? t("sessions.plan.statusDone")
       : code === "interrupt_requested"
@@ -121,12 +131,7 @@ export function resolveNotice(notice: StatusNotice, t: Translate, locale: string
   return shown;
 }
 
-function statusNotice(
-  sessionId: string,
-  status: string,
-  connectionFailing: boolean,
-  t: Translate,
-): ShownNotice | null {
+function statusNotice(sessionId: string, status: string, connectionFailing: boolean, t: Translate): ShownNotice | null {
   const made = (
     kind: string,
     title: string,

@@ -5,7 +5,12 @@ import zhCN from "@orvane/business/i18n/dictionaries/zh-CN";
 import { NOTICE_CODES } from "./channel-protocol";
 import { channelErrorMessage, chatNoticeMessage, formatNoticeNumber, noticeStream } from "./status-notices";
 import { runAuthResetStage } from "@/boot/auth-reset-hooks";
-import { createSessionRuntimeStore, reconcileQueuedGuidance, sessionRuntimeStore, type SessionRuntimeState } from "./workspace-store";
+import {
+  createSessionRuntimeStore,
+  reconcileQueuedGuidance,
+  sessionRuntimeStore,
+  type SessionRuntimeState,
+} from "./workspace-store";
 
 const t = (key: string, options?: Record<string, unknown>) => (options ? `${key} ${JSON.stringify(options)}` : key);
 
@@ -42,7 +47,10 @@ const toolEvent = (status: ChatToolCallEvent["status"], messageId = "20"): ChatT
 describe("session runtime store", () => {
   it.each<[string, (s: ReturnType<typeof setup>["store"]) => void]>([
     ["a patch clearing a processing flag that is not set", (s) => s.applyRuntimePatch("s1", { processing: false })],
-    ["a patch removing an absent status and request", (s) => s.applyRuntimePatch("s1", { runtimeStatus: "", approvalRequest: null })],
+    [
+      "a patch removing an absent status and request",
+      (s) => s.applyRuntimePatch("s1", { runtimeStatus: "", approvalRequest: null }),
+    ],
     ["an empty patch", (s) => s.applyRuntimePatch("s1", {})],
     ["removing unknown guidance", (s) => s.removeQueuedGuidance("s1", "x")],
     ["appending empty guidance", (s) => s.appendQueuedGuidance("s1", "")],
@@ -103,7 +111,11 @@ describe("session runtime store", () => {
     store.resetSessionRuntimeState("s1");
     let state = store.getState();
     expect(state.deletedMessageIdsBySession).toEqual({ s1: ["tool_message_20"] });
-    expect([state.runtimeStatusBySession, state.lastRoundStatusBySession, state.processingSessions]).toEqual([{}, {}, {}]);
+    expect([state.runtimeStatusBySession, state.lastRoundStatusBySession, state.processingSessions]).toEqual([
+      {},
+      {},
+      {},
+    ]);
     store.clearSessionMessages("s1");
     state = store.getState();
     expect(state.deletedMessageIdsBySession.s1).toEqual([]);
@@ -214,10 +226,12 @@ describe("status notices", () => {
 describe("notice stream", () => {
   const en: Record<string, string> = {
     "sessions.runtime.waitingPending": "Waiting confirmation",
-    "sessions.notice.waitingDetailsMessage": "This session has been restored to a waiting state. Request details are syncing.",
+    "sessions.notice.waitingDetailsMessage":
+      "This session has been restored to a waiting state. Request details are syncing.",
     "sessions.notice.connectionFailed": "Connection failed",
     "sessions.notice.connectionRetrying": "Connection failed, retrying",
-    "sessions.progress.contextCompressingWithTokens": "Compressing session context ({{promptTokens}} / {{maxContextTokens}} tok)",
+    "sessions.progress.contextCompressingWithTokens":
+      "Compressing session context ({{promptTokens}} / {{maxContextTokens}} tok)",
     "sessions.progress.commandHistoryCleared": "The current session history was cleared",
     "sessions.channelError.sessionNotFound": "The session does not exist or you do not have access",
     "sessions.channelError.operationFailed": "The operation failed. Try again later.",
@@ -228,7 +242,11 @@ describe("notice stream", () => {
   const base = { sessionId: "s1", notices: [], status: "idle", connectionFailing: false };
 
   it.each([
-    ["waiting_pending", false, ["Waiting confirmation", "This session has been restored to a waiting state. Request details are syncing."]],
+    [
+      "waiting_pending",
+      false,
+      ["Waiting confirmation", "This session has been restored to a waiting state. Request details are syncing."],
+    ],
     ["idle", true, ["Connection failed", "Connection failed, retrying"]],
   ])("makes up a notice for status %s (retrying: %s)", (status, connectionFailing, texts) => {
     const [notice] = noticeStream({ ...base, status, connectionFailing }, tr, "en-US");
@@ -240,7 +258,10 @@ describe("notice stream", () => {
     const { store } = setup();
     store.enqueueChatNotice("s1", "context_compressing", { prompt_tokens: 12_345, max_context_tokens: 200_000 });
     store.enqueueChatNotice("s1", "session_command_completed", { command_outcome: "history_cleared" });
-    store.enqueueStatusNotice("s1", { tone: "error", channelError: { code: "SESSION_NOT_FOUND", fallbackMessage: "x" } });
+    store.enqueueStatusNotice("s1", {
+      tone: "error",
+      channelError: { code: "SESSION_NOT_FOUND", fallbackMessage: "x" },
+    });
     store.enqueueStatusNotice("s1", { tone: "error", channelError: { code: "SOMETHING_NEW", fallbackMessage: "" } });
     const shown = noticeStream({ ...base, notices: store.getState().statusNoticesBySession.s1 }, tr, "en-US");
     expect(shown.map((n) => n.message)).toEqual([
@@ -268,9 +289,30 @@ describe("queued guidance", () => {
   const server = (id: string, text: string, clientId = ""): GuidanceItem => ({ id, client_message_id: clientId, text });
 
   it.each<[string, GuidanceItem[], GuidanceItem[], boolean, string[], string[]]>([
-    ["keeps local items the server does not hold while syncing", [server("g1", "a")], [local("a"), local("b")], true, [], ["g1", "local-guidance-1-b"]],
-    ["drops items answered in the history", [server("g1", "a", "c1"), server("g2", "b")], [local("c")], false, ["c1"], ["g2", "local-guidance-1-c"]],
-    ["matches by client id before text", [server("g1", "new text", "c9")], [server("g0", "old", "c9")], false, [], ["g1"]],
+    [
+      "keeps local items the server does not hold while syncing",
+      [server("g1", "a")],
+      [local("a"), local("b")],
+      true,
+      [],
+      ["g1", "local-guidance-1-b"],
+    ],
+    [
+      "drops items answered in the history",
+      [server("g1", "a", "c1"), server("g2", "b")],
+      [local("c")],
+      false,
+      ["c1"],
+      ["g2", "local-guidance-1-c"],
+    ],
+    [
+      "matches by client id before text",
+      [server("g1", "new text", "c9")],
+      [server("g0", "old", "c9")],
+      false,
+      [],
+      ["g1"],
+    ],
     ["keeps a server item the server no longer lists while not syncing", [], [server("g1", "a")], false, [], ["g1"]],
     ["drops server items of the current list while syncing", [], [server("g1", "a")], true, [], []],
   ])("%s", (_, serverItems, current, syncing, answered, expected) => {
@@ -294,14 +336,46 @@ describe("notice and error texts in the dictionaries", () => {
     const texts = [
       ...NOTICE_CODES.map((code) => chatNoticeMessage(code, {}, tr, locale)),
       ...NOTICE_CODES.map((code) =>
-        chatNoticeMessage(code, { prompt_tokens: 1, max_context_tokens: 2, model_name: "m", tool_call_count: 1, tool_name: "x", retry_after_seconds: 1 }, tr, locale),
+        chatNoticeMessage(
+          code,
+          {
+            prompt_tokens: 1,
+            max_context_tokens: 2,
+            model_name: "m",
+            tool_call_count: 1,
+            tool_name: "x",
+            retry_after_seconds: 1,
+          },
+          tr,
+          locale,
+        ),
       ),
-      ...["deleted", "history_cleared", "context_compressed", "context_compression_not_needed", "context_compression_in_progress", "context_compression_blocked"].map(
-        (outcome) => chatNoticeMessage("session_command_completed", { command_outcome: outcome }, tr, locale),
-      ),
-      ...["AUTH_FAILED", "UNSUPPORTED", "INVALID_CHAT_MESSAGE", "INVALID_SHORTCUT_INSTRUCTION", "SESSION_COMMAND_FAILED", "SESSION_NOT_FOUND", "BRAIN_HANDLE_FAILED", "INVALID_PENDING_REPLY", "INVALID_DELETE_GUIDANCE", "DELETE_GUIDANCE_FAILED", "INVALID_CHAT_INTERRUPT", "CONTEXT_NOT_FOUND", "INVALID_SESSION_SYNC_REQUEST", "SESSION_SYNC_FAILED", "CREATOR_SESSION_CLOSED", "protocol_version_mismatch"].map(
-        (code) => channelErrorMessage(code, "", tr),
-      ),
+      ...[
+        "deleted",
+        "history_cleared",
+        "context_compressed",
+        "context_compression_not_needed",
+        "context_compression_in_progress",
+        "context_compression_blocked",
+      ].map((outcome) => chatNoticeMessage("session_command_completed", { command_outcome: outcome }, tr, locale)),
+      ...[
+        "AUTH_FAILED",
+        "UNSUPPORTED",
+        "INVALID_CHAT_MESSAGE",
+        "INVALID_SHORTCUT_INSTRUCTION",
+        "SESSION_COMMAND_FAILED",
+        "SESSION_NOT_FOUND",
+        "BRAIN_HANDLE_FAILED",
+        "INVALID_PENDING_REPLY",
+        "INVALID_DELETE_GUIDANCE",
+        "DELETE_GUIDANCE_FAILED",
+        "INVALID_CHAT_INTERRUPT",
+        "CONTEXT_NOT_FOUND",
+        "INVALID_SESSION_SYNC_REQUEST",
+        "SESSION_SYNC_FAILED",
+        "CREATOR_SESSION_CLOSED",
+        "protocol_version_mismatch",
+      ].map((code) => channelErrorMessage(code, "", tr)),
     ];
     expect(texts.filter((text) => text.startsWith("MISSING"))).toEqual([]);
     expect(channelErrorMessage("BRAIN_HANDLE_FAILED", "model down", tr)).toBe("model down");
