@@ -24,10 +24,7 @@ vi.mock("@orvane/business/auth/auth-service", () => ({
   },
 }));
 vi.mock("../../desktop-runtime/desktop-runtime", () => ({ saveServerBaseURI: fakes.saveServerBaseURI }));
-vi.mock("@orvane/business/setup/setup-state", () => ({
-  fetchSetupState: fakes.fetchSetupState,
-  needsAdministrator: (state: { completed: boolean; admin_required: boolean }) => !state.completed && state.admin_required,
-}));
+vi.mock("@orvane/business/features/setup", () => ({ fetchSetupState: fakes.fetchSetupState }));
 
 const signedOut: ConsoleLocaleDeps = {
   auth: { hasSession: () => false, subscribe: () => () => undefined },

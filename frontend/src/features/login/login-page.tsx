@@ -6,7 +6,7 @@ import { authService, type EnterpriseAuthProvider } from "@orvane/business/auth/
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 import { LanguageMenu } from "@orvane/business/i18n/language-menu";
 import { singleSignOnReturnPath } from "@orvane/business/features/login";
-import { fetchSetupState, needsAdministrator } from "@orvane/business/setup/setup-state";
+import { fetchSetupState, type SetupState } from "@orvane/business/features/setup";
 import { isMountedPath } from "@orvane/business/manifest/mounted-routes";
 import { Button } from "@orvane/business/ui/button";
 import { Badge } from "@orvane/business/ui/badge";
@@ -26,6 +26,11 @@ export interface LoginPageData {
 
 const LOCAL_ACCOUNT = "local";
 const SERVER_PLACEHOLDER = "http://127.0.0.1:18888";
+
+/** A server without an administrator is set up before anyone signs in. */
+function needsAdministrator(state: SetupState): boolean {
+  return !state.completed && state.admin_required;
+}
 
 function errorText(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback;
