@@ -37,7 +37,10 @@ describe("--data", () => {
     } finally {
       await server.close();
     }
-    for (const name of readdirSync(dir)) {
+    // Features keep folders of their own (skills, workspace files) beside the JSON files.
+    const files = readdirSync(dir, { recursive: true, encoding: "utf8" }).filter((name) => statSync(join(dir, name)).isFile());
+    assert.ok(files.length > 0);
+    for (const name of files) {
       const text = readFileSync(join(dir, name), "utf8");
       assert.ok(!text.includes("carol-secret-pw") && !text.includes("orvane-demo"), `${name} holds a password`);
       assert.ok(!text.includes(t.refresh_token), `${name} holds a refresh token`);
