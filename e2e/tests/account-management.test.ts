@@ -158,7 +158,9 @@ benchTest("a password change: mismatch and wrong password refused, then the new 
   await page.fill("#nickname", "  <b>Patricia</b>  ");
   await page.getByRole("button", { name: "保存资料" }).click();
   await toast(page, "账号资料已保存");
-  await page.getByText("<b>Patricia</b>").first().waitFor();
+  // the me state is read again: the field shows the saved name as text and the frame's stored identity has it
+  await page.waitForFunction(() => (localStorage.getItem("orvane.web.console_identity") ?? "").includes("<b>Patricia</b>"));
+  assert.equal(await page.inputValue("#nickname"), "<b>Patricia</b>");
   assert.ok(await page.getByRole("button", { name: "保存资料" }).isDisabled());
 
   await page.locator("[data-testid=sign-out]").click();
@@ -239,9 +241,15 @@ benchTest("personal e-mail accounts: add, test send, time-out, default and delet
     assert.equal(await row("s@example.test").count(), 0);
 
     // The old address lands on the e-mail section.
+    await page.evaluate(() => document.querySelector("[data-testid=account-management]")!.scrollTo(0, 0));
     await navigateInPage(page, "/app/email-config");
     await page.waitForURL((url) => url.hash === "#email");
-    await page.waitForFunction(() => Math.abs(document.getElementById("email")!.getBoundingClientRect().top) < 40);
+    // scrolled as far as the page goes towards the section's top
+    await page.waitForFunction(() => {
+      const scroller = document.querySelector("[data-testid=account-management]")!;
+      const top = document.getElementById("email")!.getBoundingClientRect().top;
+      return scroller.scrollTop > 0 && (Math.abs(top) < 40 || scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2);
+    });
   } finally {
     smtp.close();
     silent.close();
