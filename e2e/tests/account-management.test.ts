@@ -2,7 +2,7 @@
 // sign-out and following the user to another browser, the password change, the profile, and the
 // personal e-mail accounts with a test send against a loopback SMTP stand-in.
 import assert from "node:assert/strict";
-import { createServer, type Server } from "node:net";
+import { createServer, type Server, type Socket } from "node:net";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, DEMO_PASSWORD, DEMO_USER, presetSignIn, type Bench } from "../fixtures/bench.ts";
@@ -174,12 +174,24 @@ benchTest("a password change: mismatch and wrong password refused, then the new 
 
 /** A loopback SMTP stand-in: greets, or stays silent to make the test send time out. */
 async function smtpStandIn(greet: boolean): Promise<{ port: number; close(): void }> {
+  const sockets = new Set<Socket>();
   const server: Server = createServer((socket) => {
-    if (greet) socket.write("220 mail.test ESMTP\r\n");
+    sockets.add(socket);
+    socket.on("close", () => sockets.delete(socket));
     socket.on("error", () => {});
+    socket.on("data", (data) => {
+      if (/QUIT/.test(String(data))) socket.end("221 bye\r\n");
+    });
+    if (greet) socket.write("220 mail.test ESMTP\r\n");
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { port: (server.address() as { port: number }).port, close: () => server.close() };
+  return {
+    port: (server.address() as { port: number }).port,
+    close: () => {
+      for (const socket of sockets) socket.destroy();
+      server.close();
+    },
+  };
 }
 
 benchTest("personal e-mail accounts: add, test send, time-out, default and delete", async (bench) => {
