@@ -119,8 +119,10 @@ benchTest(
     await shoot(bench, "3-runtime-failed");
     await retry.click();
     await page.locator("[data-testid=setup-runtime-progress]").waitFor();
-    // leave: the frame sends the administrator of an unfinished server back to the wizard
+    // leave the page (a new document), then come back: the installation went on on the server
     await page.goto(`${bench.consoleURL}/`);
+    await page.waitForURL((url) => url.pathname.startsWith("/app") || url.pathname === "/setup");
+    if (new URL(page.url()).pathname !== "/setup") await navigateInPage(page, "/setup");
     await page.waitForURL((url) => url.pathname === "/setup");
     await waitCurrent(page, "components", 20_000);
     assert.match(await card(page, "runtime").innerText(), /运行时资源 .+ 已就绪。/);
