@@ -172,10 +172,12 @@ TEST(HostHttp, ForwardingOnlyForTheConsole) {
     }
   }
   EXPECT_EQ(up.requests.load(), forwarded);
-  // The console's own files are not sandboxed.
-  auto index = test::fetch("GET", p.origin + "/");
+  // The console's own files are not sandboxed; a page of another site that
+  // links to the console's routes gets the usual answers.
+  auto index = test::fetch("GET", p.origin + "/", {"Sec-Fetch-Site: same-site"});
   EXPECT_EQ(index.status, 200);
   EXPECT_EQ(index.header("Content-Security-Policy"), "<absent>");
+  EXPECT_EQ(test::fetch("GET", p.origin + "/login", {"Sec-Fetch-Site: same-site"}).status, 404);
 }
 
 TEST(HostHttp, DeeplyNestedBridgeCallIsRefusedAndTheHostRunsOn) {

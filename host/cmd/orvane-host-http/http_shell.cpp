@@ -155,9 +155,13 @@ void Handler::serve(const http::Request& request, http::BodySource& body, http::
       return;
     }
   }
-  // Everything else goes to the forwarding, which only the console's own
-  // requests may use: a browser marks requests started by other sites (links,
-  // forms, frames of another origin) as such.
+  if (!isForwardedTarget(request.target)) {
+    host_.consoleHandler().serve(request, body, out);  // the proxy's own 404
+    return;
+  }
+  // The forwarding is only for the console's own requests: a browser marks
+  // requests started by other sites (links, forms, frames of another origin)
+  // as such.
   const std::string* site = http::findHeader(request.headers, "Sec-Fetch-Site");
   if (site && !http::equalsIgnoreCase(*site, "same-origin") && !http::equalsIgnoreCase(*site, "none")) {
     send(out, 403, "text/plain; charset=utf-8", "forbidden\n");

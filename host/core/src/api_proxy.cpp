@@ -374,6 +374,11 @@ std::string buildForwardURL(const std::string& origin, const URLParts& parts, co
 
 }  // namespace
 
+bool isForwardedTarget(std::string_view target) {
+  std::string path, query;
+  return splitForwardTarget(target, path, query);
+}
+
 std::string forwardingURL(const std::string& baseURI, std::string_view target) {
   URLParts parts;
   std::string path, query;

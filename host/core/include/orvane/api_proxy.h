@@ -47,6 +47,10 @@ class DesktopAPIProxy final : public http::Handler {
 // a host.
 std::string normalizeBaseURI(const std::string& raw);
 
+// True when the proxy forwards a request for `target` (its path, dot segments
+// resolved, is under /api/); other targets get its 404.
+bool isForwardedTarget(std::string_view target);
+
 // The server URL a request target goes to under `baseURI` (stored or raw
 // form): the base's scheme, host and port, its path joined with the target's
 // path (dot segments resolved), the queries joined with "&". Empty when the
