@@ -3,9 +3,12 @@
 # loopback upstream:
 #  1. throughput and latency with 16 connections kept busy (wrk -t2 -c16),
 #     against the small C++ upstream (its own work per request is next to
-#     nothing, so the forwarding's cost shows in full) and, when nginx is
-#     installed, a standard event-driven reverse proxy on the same upstream as
-#     a reference for what one extra hop costs on this machine;
+#     nothing, so the forwarding's cost shows in full) and nginx, a standard
+#     event-driven reverse proxy, on the same upstream in the same run (nginx
+#     is installed here when missing and the machine allows it): the goal is
+#     at least nginx's throughput and no more added p99 than nginx adds;
+#  1b. many connections at once (64, 256, 1,000): errors, the host's threads
+#     (bounded workers) and its memory;
 #  2. the latency one request gains when nothing queues (one connection);
 #  3. the same with one connection to the development console server (an API
 #     server in Node, closer to the real one's work per request); many busy
@@ -13,6 +16,7 @@
 #     from the single-threaded server on the same two cores;
 #  4. the host's memory while it forwards a 1 GiB download.
 set -euo pipefail
+ulimit -n 8192 2>/dev/null || true  # 1,000 connections on each side
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${ORVANE_BUILD_DIR:-build}
 DURATION=${BENCH_DURATION:-10s}
@@ -76,7 +80,17 @@ awk -v a="$p_rps" -v b="$d_rps" -v x="$p_p99" -v y="$d_p99" 'BEGIN {
   r = a/b; d = x-y
   printf "  throughput ratio %.2f (goal >= 0.80: %s), added p99 %.3f ms (goal <= 1 ms: %s)\n",
     r, (r >= 0.8 ? "met" : "NOT met"), d, (d <= 1 ? "met" : "NOT met") }'
-if command -v nginx >/dev/null; then
+# nginx serves as the reference; it is installed only for this comparison.
+nginx_bin=$(command -v nginx || true)
+if [ -z "$nginx_bin" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+  echo "proxy bench: installing nginx-light for the reference comparison" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nginx-light >/dev/null 2>&1 || true
+  nginx_bin=$(command -v nginx || true)
+fi
+# Threads and resident memory of the host now (Threads, VmRSS in KiB).
+host_threads() { awk '/^Threads:/ {print $2}' "/proc/$host_pid/status"; }
+host_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$host_pid/status"; }
+if [ -n "$nginx_bin" ]; then
   port=$(( 20000 + RANDOM % 20000 ))
   mkdir -p "$tmp/nginx"
   cat >"$tmp/nginx/nginx.conf" <<CONF
@@ -89,16 +103,43 @@ http {
     location / { proxy_pass http://up; proxy_http_version 1.1; proxy_set_header Connection ""; } }
 }
 CONF
-  nginx -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" 2>/dev/null &
+  "$nginx_bin" -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" 2>/dev/null &
   pids+=("$!")
   for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/api/v1/ping" >/dev/null 2>&1 && break; sleep 0.05; done
   nginx_url="http://127.0.0.1:$port"
-  measure "$nginx_url/api/v1/ping" 2 "$CONNECTIONS"; n_rps=$rps; row "reference: nginx, 1 worker"
-  awk -v a="$p_rps" -v n="$n_rps" -v b="$d_rps" 'BEGIN {
-    printf "  nginx ratio to direct %.2f; the host reaches %.2f of nginx\n", n/b, a/n }'
+  measure "$nginx_url/api/v1/ping" 2 "$CONNECTIONS"; n_rps=$rps; n_p99=$p99; row "nginx, 1 worker"
+  awk -v a="$p_rps" -v n="$n_rps" -v b="$d_rps" -v x="$p_p99" -v y="$d_p99" -v z="$n_p99" 'BEGIN {
+    printf "  nginx ratio to direct %.2f; the host reaches %.2f of nginx (goal >= 1.00: %s)\n",
+      n/b, a/n, (a/n >= 1 ? "met" : "NOT met")
+    printf "  added p99: host %.3f ms, nginx %.3f ms (goal: no more than nginx: %s)\n",
+      x-y, z-y, (x-y <= z-y ? "met" : "NOT met") }'
 else
-  echo "  (install nginx-light to add a reference reverse proxy to this comparison)"
+  echo "  (nginx could not be installed; the reference comparison is skipped)"
 fi
+
+# Many connections at once: every request answered, a bounded number of
+# threads in the host, bounded memory. wrk counts socket errors, timeouts
+# (2 s) and non-2xx answers.
+for c in ${BENCH_MANY:-64 256 1000}; do
+  t=$(( c < 4 ? c : 4 ))
+  peak_threads=$(host_threads); peak_rss=$(host_rss_kb); rss0=$peak_rss
+  wrk -t"$t" -c"$c" -d"$DURATION" --timeout 2s --latency "$host/api/v1/ping" >"$tmp/many" &
+  wrk_pid=$!
+  while kill -0 "$wrk_pid" 2>/dev/null; do
+    n=$(host_threads); [ "$n" -gt "$peak_threads" ] && peak_threads=$n
+    r=$(host_rss_kb); [ "$r" -gt "$peak_rss" ] && peak_rss=$r
+    sleep 0.1
+  done
+  wait "$wrk_pid" || true
+  out=$(cat "$tmp/many")
+  rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
+  p50=$(awk '$1=="50%" {print $2}' <<<"$out" | to_ms)
+  p99=$(awk '$1=="99%" {print $2}' <<<"$out" | to_ms)
+  errors=$(awk '/Socket errors:/ {gsub(/,/,""); s=$4+$6+$8+$10} /Non-2xx/ {n=$NF} END {print s+n+0}' <<<"$out")
+  printf '  %-28s %10.0f req/s  p50 %7.3f ms  p99 %7.3f ms  errors %s  host threads peak %s  RSS %.1f -> %.1f MiB\n' \
+    "through the host, $c conns" "$rps" "$p50" "$p99" "$errors" "$peak_threads" "$(awk -v k="$rss0" 'BEGIN{print k/1024}')" \
+    "$(awk -v k="$peak_rss" 'BEGIN{print k/1024}')"
+done
 
 echo "proxy: one connection (no queueing), wrk -t1 -c1 -d$DURATION"
 measure "$upstream/api/v1/ping" 1 1; s_p50=$p50 s_p99=$p99; row "direct"
@@ -106,7 +147,7 @@ measure "$host/api/v1/ping" 1 1; row "through the host"
 awk -v a="$p50" -v b="$s_p50" -v x="$p99" -v y="$s_p99" 'BEGIN {
   printf "  added per request: p50 %.3f ms, p99 %.3f ms (goal <= 1 ms at p99: %s)\n", a-b, x-y, (x-y <= 1 ? "met" : "NOT met") }'
 if [ -n "$nginx_url" ]; then
-  measure "$nginx_url/api/v1/ping" 1 1; row "reference: nginx, 1 worker"
+  measure "$nginx_url/api/v1/ping" 1 1; row "nginx, 1 worker"
   awk -v a="$p50" -v b="$s_p50" -v x="$p99" -v y="$s_p99" 'BEGIN {
     printf "  nginx adds per request: p50 %.3f ms, p99 %.3f ms\n", a-b, x-y }'
 fi
@@ -132,13 +173,12 @@ fi
 # Memory while forwarding a large download (the body must stream, not pile up),
 # and its speed against the same download taken directly.
 direct_secs=$(curl -s -o /dev/null -w '%{time_total}' "$upstream/api/bytes/$DOWNLOAD_BYTES")
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$host_pid/status"; }
-rss_before=$(rss_kb)
+rss_before=$(host_rss_kb)
 peak=$rss_before
 curl -s -o /dev/null -w '%{size_download} %{time_total}\n' "$host/api/bytes/$DOWNLOAD_BYTES" >"$tmp/dl" &
 dl_pid=$!
 while kill -0 "$dl_pid" 2>/dev/null; do
-  now=$(rss_kb); [ "$now" -gt "$peak" ] && peak=$now
+  now=$(host_rss_kb); [ "$now" -gt "$peak" ] && peak=$now
   sleep 0.05
 done
 wait "$dl_pid"
