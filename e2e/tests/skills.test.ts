@@ -240,7 +240,7 @@ benchTest("skill file editor: autosave, reopen, failing server, change elsewhere
   assert.match(await page.locator("[data-testid=editor-path]").innerText(), /SKILL\.md$/);
 
   // An edit is written after the pause; leaving and coming back shows it.
-  await text.press("End");
+  await text.press("Control+End");
   await text.pressSequentially("\nLine one.");
   await page.locator('[data-testid=save-badge][data-save-status="saved"]').waitFor();
   assert.match(await serverFile(bench, DRAFT, "SKILL.md"), /Line one\.$/);
@@ -252,7 +252,7 @@ benchTest("skill file editor: autosave, reopen, failing server, change elsewhere
 
   // The server fails: the text stays, the badge says why, a retry writes it.
   await bench.control("faults", { kind: "5xx", path: `/skills/${DRAFT}/files`, method: "POST", count: 1 });
-  await text.press("End");
+  await text.press("Control+End");
   await text.pressSequentially("\nLine two.");
   await page.locator('[data-testid=save-badge][data-save-status="error"]').waitFor();
   assert.match(await badge.innerText(), /injected/);
@@ -264,7 +264,7 @@ benchTest("skill file editor: autosave, reopen, failing server, change elsewhere
   // Someone else changes the skill: the next save is refused as a conflict; the user's text stays
   // and can be written over the other change on request.
   await bench.control("skills/touch", { skill_id: DRAFT, path: "SKILL.md", content: "changed elsewhere\n" });
-  await text.press("End");
+  await text.press("Control+End");
   await text.pressSequentially("\nLine three.");
   await page.locator('[data-testid=save-badge][data-save-status="error"]').waitFor();
   assert.match(await badge.innerText(), /changed elsewhere/);
@@ -275,7 +275,7 @@ benchTest("skill file editor: autosave, reopen, failing server, change elsewhere
 
   // An edit left while the server is down is kept: reopening the file shows it and saves it.
   await bench.control("faults", { kind: "5xx", path: `/skills/${DRAFT}/files`, method: "POST", count: 2 });
-  await text.press("End");
+  await text.press("Control+End");
   await text.pressSequentially("\nLine four.");
   await page.locator('[data-testid=save-badge][data-save-status="error"]').waitFor();
   await page.locator("[data-testid=skill-file-tree] button", { hasText: "scripts" }).click();
