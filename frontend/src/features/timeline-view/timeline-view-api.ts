@@ -9,8 +9,8 @@ export interface TimelineNodeSeq {
 }
 
 /**
- * Node views redraw only when their node, running or deletable state or the callbacks change:
- * pass stable callbacks (useCallback), or every page render redraws every drawn node.
+ * Node views redraw only when their node or their running or deletable state changes; new
+ * callback functions (inline arrows) do not redraw them, only giving or dropping one does.
  */
 export interface TimelineViewProps {
   /** The visible nodes in id order (the model's visible list; node objects reused when unchanged). */

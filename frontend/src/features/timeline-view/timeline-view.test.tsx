@@ -165,4 +165,19 @@ describe("node markers and actions", () => {
     expect(container.querySelectorAll("[data-slot=user-message]").length).toBe(1);
     expect(container.textContent).toContain("hello");
   });
+
+  it("keeps drawn answers when the page passes new callback functions, and calls the newest one", () => {
+    const nodes: TimelineNode[] = [answerNode("a1", "see [notes](docs/a.md)\n\n```py\nx = 1\n```")];
+    const first = vi.fn();
+    render({ nodes, onOpenFile: (path) => first(path) });
+    const card = container.querySelector("[data-slot=code-card]");
+    const second = vi.fn();
+    render({ nodes, onOpenFile: (path) => second(path) });
+    expect(container.querySelector("[data-slot=code-card]")).toBe(card);
+    act(() => container.querySelector<HTMLButtonElement>("[data-slot=file-link]")!.click());
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledWith("docs/a.md");
+    render({ nodes, onOpenFile: undefined });
+    expect(container.querySelector("button[data-slot=file-link]")).toBeNull();
+  });
 });

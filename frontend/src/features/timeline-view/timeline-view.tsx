@@ -233,10 +233,14 @@ function TimelineScroller({
   );
 
   const runningId = useMemo(() => runningNodeId(nodes), [nodes]);
-  const actions = useMemo<NodeActions>(
-    () => ({ onDeleteMessage, onOpenFile, onDownloadFile, loadStoredFile, onOpenStoredFile, resolveFileReferences }),
-    [onDeleteMessage, onOpenFile, onDownloadFile, loadStoredFile, onOpenStoredFile, resolveFileReferences],
-  );
+  const actions = useStableActions({
+    onDeleteMessage,
+    onOpenFile,
+    onDownloadFile,
+    loadStoredFile,
+    onOpenStoredFile,
+    resolveFileReferences,
+  });
 
   return (
     <div className={cn("relative flex min-h-0 flex-1 flex-col", className)} data-slot="timeline-view">
@@ -273,6 +277,41 @@ function TimelineScroller({
       )}
     </div>
   );
+}
+
+/**
+ * The callbacks as functions that stay the same while the page passes new ones
+ * (inline arrows), so that node views and parsed answers are not redrawn: each
+ * calls the latest callback. Only adding or removing a callback changes them.
+ */
+const ACTION_KEYS = [
+  "onDeleteMessage",
+  "onOpenFile",
+  "onDownloadFile",
+  "loadStoredFile",
+  "onOpenStoredFile",
+  "resolveFileReferences",
+] as const satisfies readonly (keyof NodeActions)[];
+
+function useStableActions(current: NodeActions): NodeActions {
+  const latest = useRef(current);
+  latest.current = current;
+  const has = ACTION_KEYS.map((key) => (current[key] ? "1" : "0")).join("");
+  return useMemo<NodeActions>(() => {
+    const present = (key: (typeof ACTION_KEYS)[number]) => has[ACTION_KEYS.indexOf(key)] === "1";
+    return {
+      onDeleteMessage: present("onDeleteMessage") ? (node) => latest.current.onDeleteMessage?.(node) : undefined,
+      onOpenFile: present("onOpenFile") ? (path) => latest.current.onOpenFile?.(path) : undefined,
+      onDownloadFile: present("onDownloadFile") ? (path) => latest.current.onDownloadFile?.(path) : undefined,
+      loadStoredFile: present("loadStoredFile")
+        ? (fileId) => latest.current.loadStoredFile?.(fileId) ?? Promise.reject(new Error("no loader"))
+        : undefined,
+      onOpenStoredFile: present("onOpenStoredFile") ? (fileId) => latest.current.onOpenStoredFile?.(fileId) : undefined,
+      resolveFileReferences: present("resolveFileReferences")
+        ? (refs) => latest.current.resolveFileReferences?.(refs) ?? Promise.resolve([])
+        : undefined,
+    };
+  }, [has]);
 }
 
 function drawnNodes(nodes: TimelineViewProps["nodes"], range: WindowRange) {
