@@ -153,7 +153,7 @@ benchTest(
     await page.fill("#password", ADMIN_PASSWORD);
     await page.click("button[type=submit]");
     await page.waitForURL((url) => url.pathname.startsWith("/app"));
-    assert.ok(await page.getByRole("button", { name: ADMIN }).isVisible());
+    await page.locator("[data-testid=user-menu]", { hasText: ADMIN }).waitFor();
 
     // Anonymous visitors of a set-up server go to the login page.
     await page.evaluate(() => localStorage.removeItem("orvane.web.auth"));
