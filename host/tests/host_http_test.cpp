@@ -138,9 +138,7 @@ TEST(HostHttp, ServesTheNameItWasGiven) {
 }
 
 // Forwarding is for the console's own requests: another page's Origin, or a
-// request a browser marks as started by another site, is refused; answers
-// that are forwarded carry a sandbox, so a server document opened under /api/
-// cannot act as the console.
+// request a browser marks as started by another site, is refused.
 TEST(HostHttp, ForwardingOnlyForTheConsole) {
   test::Upstream up;
   HostProcess p("127.0.0.1:0");
@@ -166,17 +164,12 @@ TEST(HostHttp, ForwardingOnlyForTheConsole) {
   for (const auto& c : cases) {
     auto r = test::fetch(c.method, p.origin + "/api/v1/echo", c.headers, c.method == "POST" ? &body : nullptr);
     EXPECT_EQ(r.status, c.status) << c.what;
-    if (r.status == 200) {
-      ++forwarded;
-      EXPECT_EQ(r.header("Content-Security-Policy"), "sandbox") << c.what;
-    }
+    if (r.status == 200) ++forwarded;
   }
   EXPECT_EQ(up.requests.load(), forwarded);
-  // The console's own files are not sandboxed; a page of another site that
-  // links to the console's routes gets the usual answers.
-  auto index = test::fetch("GET", p.origin + "/", {"Sec-Fetch-Site: same-site"});
-  EXPECT_EQ(index.status, 200);
-  EXPECT_EQ(index.header("Content-Security-Policy"), "<absent>");
+  // A page of another site that links to the console's pages gets the usual
+  // answers.
+  EXPECT_EQ(test::fetch("GET", p.origin + "/", {"Sec-Fetch-Site: same-site"}).status, 200);
   EXPECT_EQ(test::fetch("GET", p.origin + "/login", {"Sec-Fetch-Site: same-site"}).status, 404);
 }
 

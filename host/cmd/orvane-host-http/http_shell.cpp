@@ -41,24 +41,6 @@ void send(http::ResponseWriter& out, int status, const std::string& type, const 
 
 std::string pathOf(const std::string& target) { return target.substr(0, target.find_first_of("?#")); }
 
-// Passes the answer on with a sandbox policy added: a document the server
-// answers (opened under /api/) runs in an origin of its own, so it cannot call
-// the bridge or the forwarding as the console.
-class SandboxedAnswer final : public http::ResponseWriter {
- public:
-  explicit SandboxedAnswer(http::ResponseWriter& out) : out_(out) {}
-  void start(int status, const http::Headers& headers) override {
-    http::Headers with = headers;
-    with.push_back({"Content-Security-Policy", "sandbox"});
-    out_.start(status, with);
-  }
-  bool write(const char* data, std::size_t size) override { return out_.write(data, size); }
-  void finish() override { out_.finish(); }
-
- private:
-  http::ResponseWriter& out_;
-};
-
 }  // namespace
 
 std::string parseListen(const std::string& text, std::string& host, int& port, std::string* name) {
@@ -159,6 +141,8 @@ void Handler::serve(const http::Request& request, http::BodySource& body, http::
     host_.consoleHandler().serve(request, body, out);  // the proxy's own 404
     return;
   }
+  // Server documents opened under /api/ (a single sign-on page) keep the
+  // console's origin: they submit forms and run scripts there.
   // The forwarding is only for the console's own requests: a browser marks
   // requests started by other sites (links, forms, frames of another origin)
   // as such.
@@ -167,8 +151,7 @@ void Handler::serve(const http::Request& request, http::BodySource& body, http::
     send(out, 403, "text/plain; charset=utf-8", "forbidden\n");
     return;
   }
-  SandboxedAnswer sandboxed(out);
-  host_.consoleHandler().serve(request, body, sandboxed);
+  host_.consoleHandler().serve(request, body, out);
 }
 
 void Handler::serveBridge(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) {
