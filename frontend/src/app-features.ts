@@ -6,6 +6,7 @@ import { preferencesFeature } from "@orvane/business/features/preferences";
 import { settingsRedirectsFeature } from "@orvane/business/features/settings-redirects";
 import { setupFeature } from "@orvane/business/features/setup";
 import { filePreviewFeature } from "@orvane/business/features/file-preview";
+import { secretsFeature } from "@orvane/business/features/secrets";
 import { skillsFeature } from "@orvane/business/features/skills";
 import { tokenUsageFeature } from "@orvane/business/features/token-usage";
 import { workspaceDownloadFeature } from "@orvane/business/features/workspace-download";
@@ -26,6 +27,7 @@ export const APP_FEATURES: readonly FeatureManifest[] = [
   workspaceDownloadFeature,
   tokenUsageFeature,
   skillsFeature,
+  secretsFeature,
   sessionsManifest,
   timelineViewManifest,
 ];

@@ -11,6 +11,7 @@ import { setupFeature } from "./setup.ts";
 import { tokenUsageFeature } from "./token-usage.ts";
 import { workspaceFilesFeature } from "./workspace-files.ts";
 import { skillsFeature } from "./skills.ts";
+import { secretsFeature } from "./secrets.ts";
 
 export const features: Feature[] = [
   setupFeature,
@@ -23,4 +24,5 @@ export const features: Feature[] = [
   skillsFeature,
   workspaceFilesFeature,
   tokenUsageFeature,
+  secretsFeature,
 ];

@@ -39,6 +39,8 @@ const enUS = {
     unavailable: "WebSocket is currently unavailable",
   },
   common: {
+    noRecord: "No record",
+    updatedAt: "Updated",
     access: "Access",
     actions: "Actions",
     active: "Applied",

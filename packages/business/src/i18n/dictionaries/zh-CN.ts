@@ -37,6 +37,8 @@ const zhCN = {
     unavailable: "WebSocket 当前不可用",
   },
   common: {
+    noRecord: "暂无记录",
+    updatedAt: "更新时间",
     access: "权限",
     actions: "操作",
     active: "已应用",
