@@ -39,7 +39,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 try {
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.waitForSelector("body[data-ready=true]");
+  await page.waitForSelector("body[data-ready=true]", { state: "attached" });
   const results = {};
   for (const kind of ["data-table", "plain"]) {
     await page.evaluate(([k, n]) => window.tableBench.draw(k, n), [kind, 100]); // warm-up
