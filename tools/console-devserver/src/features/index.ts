@@ -1,6 +1,7 @@
 // The features the dev server runs, in registration order. A new feature: add its module under
 // src/features/ and one line here.
 import { accountFeature } from "./account.ts";
+import { approvalsFeature } from "./approvals.ts";
 import { authFeature } from "./auth.ts";
 import { emailConfigFeature } from "./email-config.ts";
 import { meFeature } from "./me.ts";
@@ -12,6 +13,7 @@ import { tokenUsageFeature } from "./token-usage.ts";
 import { workspaceFilesFeature } from "./workspace-files.ts";
 import { skillsFeature } from "./skills.ts";
 import { secretsFeature } from "./secrets.ts";
+import { toolsFeature } from "./tools.ts";
 
 export const features: Feature[] = [
   setupFeature,
@@ -24,5 +26,7 @@ export const features: Feature[] = [
   skillsFeature,
   workspaceFilesFeature,
   tokenUsageFeature,
+  approvalsFeature,
   secretsFeature,
+  toolsFeature,
 ];

@@ -51,6 +51,13 @@ const enUS = {
     delete: "Delete",
     description: "Description",
     details: "Details",
+    tools: "Tools",
+    unknown: "Unknown",
+    notSelected: "Not selected",
+    jsonObjectRequired: "The JSON must be an object",
+    unsavedChanges: "Unsaved changes",
+    continueSaving: "Continue without saving",
+    saveContinue: "Save and continue",
     failed: "Failed",
     name: "Name",
     noMatches: "No matches",
@@ -114,6 +121,8 @@ const enUS = {
   },
   commonUi: {
     secretCount: "{{count}} secrets",
+    format: "Format",
+    codeEditor: { formatFailed: "Could not format the text" },
   },
   secrets: {
     editor: {

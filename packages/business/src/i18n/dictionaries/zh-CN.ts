@@ -49,6 +49,13 @@ const zhCN = {
     delete: "删除",
     description: "描述",
     details: "详情",
+    tools: "工具",
+    unknown: "未知",
+    notSelected: "未选择",
+    jsonObjectRequired: "JSON 必须是一个对象",
+    unsavedChanges: "有未保存的更改",
+    continueSaving: "不保存并继续",
+    saveContinue: "保存并继续",
     failed: "失败",
     name: "名称",
     noMatches: "没有匹配项",
@@ -111,6 +118,8 @@ const zhCN = {
   },
   commonUi: {
     secretCount: "共 {{count}} 个密钥",
+    format: "格式化",
+    codeEditor: { formatFailed: "无法格式化该文本" },
   },
   secrets: {
     editor: {
