@@ -10,6 +10,7 @@ import { filePreviewFeature } from "@orvane/business/features/file-preview";
 import { secretsFeature } from "@orvane/business/features/secrets";
 import { skillsFeature } from "@orvane/business/features/skills";
 import { tokenUsageFeature } from "@orvane/business/features/token-usage";
+import { toolsFeature } from "@orvane/business/features/tools";
 import { workspaceDownloadFeature } from "@orvane/business/features/workspace-download";
 import { workspaceFilesFeature } from "@orvane/business/features/workspace-files";
 import { loginFeature } from "./features/login";
@@ -29,6 +30,7 @@ export const APP_FEATURES: readonly FeatureManifest[] = [
   tokenUsageFeature,
   skillsFeature,
   secretsFeature,
+  toolsFeature,
   approvalsFeature,
   sessionsManifest,
   timelineViewManifest,

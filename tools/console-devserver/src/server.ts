@@ -21,6 +21,7 @@ import { DataStore } from "./store.ts";
 
 export type { DevServerOptions } from "./options.ts";
 export type { UserSeed } from "./auth/users.ts";
+export { startMcpStandIn, type McpStandIn } from "./testing/mcp-standin.ts";
 
 export const API_PREFIX = "/api/v1";
 export const CHANNEL_PATH = "/api/ws/channel";

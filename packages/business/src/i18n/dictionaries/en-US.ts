@@ -40,6 +40,11 @@ const enUS = {
   },
   common: {
     noRecord: "No record",
+    builtIn: "Built-in",
+    noDescription: "No description",
+    protocolColumn: "Protocol",
+    unavailable: "Unavailable",
+    underTest: "Under test",
     updatedAt: "Updated",
     access: "Access",
     actions: "Actions",
@@ -109,6 +114,9 @@ const enUS = {
   },
   agentFlow: {
     statusDone: "Done",
+  },
+  adminFileProcessing: {
+    statusReady: "Ready",
   },
   observation: {
     waiting: "Waiting",

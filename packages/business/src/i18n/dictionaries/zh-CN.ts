@@ -38,6 +38,11 @@ const zhCN = {
   },
   common: {
     noRecord: "暂无记录",
+    builtIn: "内置",
+    noDescription: "暂无描述",
+    protocolColumn: "协议",
+    unavailable: "不可用",
+    underTest: "测试中",
     updatedAt: "更新时间",
     access: "权限",
     actions: "操作",
@@ -106,6 +111,9 @@ const zhCN = {
   },
   agentFlow: {
     statusDone: "已完成",
+  },
+  adminFileProcessing: {
+    statusReady: "就绪",
   },
   observation: {
     waiting: "等待中",

@@ -1,0 +1,14 @@
+// What a change of my MCP servers makes stale: the server list, every personal tool list, the
+// selectable tools and the session capability tools.
+import type { QueryClient } from "@tanstack/react-query";
+import { consoleQueryKeys } from "../../../query/console-query-keys";
+import { sessionQueryKeys } from "../../../query/session-query-keys";
+
+export function invalidateAfterMcpChange(client: QueryClient) {
+  return Promise.all([
+    client.invalidateQueries({ queryKey: consoleQueryKeys.userMCPServers() }),
+    client.invalidateQueries({ queryKey: consoleQueryKeys.tools().slice(0, 3) }),
+    client.invalidateQueries({ queryKey: consoleQueryKeys.selectableTools() }),
+    client.invalidateQueries({ queryKey: sessionQueryKeys.capabilityTools() }),
+  ]);
+}

@@ -1,0 +1,110 @@
+import type { ColumnDef } from "@tanstack/react-table";
+import { Link2, Pencil, Plus, RefreshCw, Trash2 } from "lucide-react";
+import { useMemo, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { DataTable, DataTableActions, PrimaryCell, RowActionButton, RowActions } from "../../../data-table";
+import { Badge } from "../../../ui/badge";
+import { Button } from "../../../ui/button";
+import { EmptyState } from "../../../ui/feedback";
+import { StatusBadge } from "../../../ui/status-badge";
+import { useMcpServers } from "../api/list-mcp-servers";
+import type { McpProbeResult, McpServer } from "../api/tool-records";
+import { EMPTY_MCP_FORM, mcpFormFromRow, type McpFormState } from "../model/mcp-form";
+import { McpDeleteDialog } from "./mcp-delete-dialog";
+import { McpDialog } from "./mcp-dialog";
+
+export function McpPage() {
+  const { t, i18n } = useTranslation();
+  const list = useMcpServers();
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const [currentName, setCurrentName] = useState<string | null>(null);
+  const [form, setForm] = useState<McpFormState>(EMPTY_MCP_FORM);
+  const [probe, setProbe] = useState<McpProbeResult | null>(null);
+  const [deleting, setDeleting] = useState<string | null>(null);
+  const rows = useMemo(() => list.data ?? [], [list.data]);
+
+  const openDialog = (row: McpServer | null) => {
+    setCurrentName(row ? row.name : null);
+    setForm(row ? mcpFormFromRow(row, i18n.language) : EMPTY_MCP_FORM);
+    setProbe(null);
+    setDialogOpen(true);
+  };
+  const closeDialog = (open: boolean) => {
+    setDialogOpen(open);
+    if (!open) {
+      setForm(EMPTY_MCP_FORM);
+      setProbe(null);
+    }
+  };
+
+  const columns: ColumnDef<McpServer>[] = [
+    {
+      id: "name",
+      header: () => t("adminMcp.serveColumn"),
+      meta: { width: "primary" },
+      cell: ({ row }) => <PrimaryCell icon={<Link2 aria-hidden />}>{row.original.name}</PrimaryCell>,
+    },
+    {
+      id: "status",
+      header: () => t("common.status"),
+      meta: { width: "compact" },
+      cell: ({ row }) =>
+        row.original.ready ? (
+          <StatusBadge tone="success">{t("adminFileProcessing.statusReady")}</StatusBadge>
+        ) : (
+          <StatusBadge tone="error" title={row.original.readiness_reason}>
+            {t("adminMcp.statusUnavailable")}
+          </StatusBadge>
+        ),
+    },
+    { id: "protocol", header: () => t("common.protocolColumn"), meta: { width: "compact" }, cell: ({ row }) => <Badge>{row.original.protocol}</Badge> },
+    { id: "tools", header: () => t("adminMcp.numberToolsColumn"), meta: { width: "compact" }, cell: ({ row }) => String(row.original.tool_count) },
+    { id: "endpoint", header: () => t("adminMcp.addressColumn"), meta: { width: "content", tone: "muted", truncate: true }, cell: ({ row }) => row.original.endpoint },
+    {
+      id: "actions",
+      header: () => t("common.actions"),
+      meta: { width: "actions", align: "right", sticky: "right" },
+      cell: ({ row }) => (
+        <RowActions>
+          <RowActionButton label={t("common.edit")} icon={<Pencil />} onClick={() => openDialog(row.original)} />
+          <RowActionButton label={`${t("common.delete")} ${row.original.name}`} icon={<Trash2 />} variant="destructive" onClick={() => setDeleting(row.original.name)} />
+        </RowActions>
+      ),
+    },
+  ];
+
+  return (
+    <div className="flex min-w-0 flex-col gap-4 p-6" data-testid="mcp-page">
+      <DataTable<McpServer>
+        ariaLabel={t("menu.mcp")}
+        title={t("menu.mcp")}
+        columns={columns}
+        data={rows}
+        getRowId={(row) => row.name}
+        getRowProps={(row) => ({ "data-mcp-name": row.name })}
+        queryState={{ isError: list.isError, error: list.error, isPending: list.isPending, refetch: list.refetch }}
+        state={list.isPending ? <EmptyState title={t("common.reading")} description={t("adminMcp.readingMcpDescription")} /> : undefined}
+        search={{ placeholder: t("common.searchPlaceholder") }}
+        emptyState={<EmptyState title={t("adminMcp.emptyTitle")} description={t("adminMcp.mcpServiceMcpAboveDescription")} />}
+        actions={
+          <DataTableActions
+            commands={
+              <>
+                <Button variant="outline" size="sm" disabled={list.isFetching} onClick={() => void list.refetch()}>
+                  <RefreshCw className={list.isFetching ? "animate-spin" : undefined} aria-hidden />
+                  {list.isFetching ? t("common.refreshing") : t("common.refresh")}
+                </Button>
+                <Button size="sm" onClick={() => openDialog(null)}>
+                  <Plus aria-hidden />
+                  {t("adminMcp.createMcp")}
+                </Button>
+              </>
+            }
+          />
+        }
+      />
+      <McpDialog open={dialogOpen} onOpenChange={closeDialog} currentName={currentName} form={form} onFormChange={setForm} probe={probe} onProbeChange={setProbe} />
+      <McpDeleteDialog name={deleting} onClose={() => setDeleting(null)} />
+    </div>
+  );
+}

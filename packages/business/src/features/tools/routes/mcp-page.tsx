@@ -1,0 +1,7 @@
+import { McpPage } from "../components/mcp-page";
+
+export const handle = { breadcrumbKey: "menu.mcp", titleKey: "menu.mcp" };
+
+export default function McpRoute() {
+  return <McpPage />;
+}
