@@ -1,6 +1,7 @@
 // The features this console is made of. Adding a feature is one line here.
 import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
 import { accountsFeature } from "@orvane/business/features/accounts";
+import { agentDefinitionsFeature } from "@orvane/business/features/agent-definitions";
 import { approvalsFeature } from "@orvane/business/features/approvals";
 import { appearanceFeature } from "@orvane/business/features/appearance";
 import { preferencesFeature } from "@orvane/business/features/preferences";
@@ -32,6 +33,7 @@ export const APP_FEATURES: readonly FeatureManifest[] = [
   secretsFeature,
   toolsFeature,
   approvalsFeature,
+  agentDefinitionsFeature,
   sessionsManifest,
   timelineViewManifest,
 ];

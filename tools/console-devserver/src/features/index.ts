@@ -14,6 +14,7 @@ import { workspaceFilesFeature } from "./workspace-files.ts";
 import { skillsFeature } from "./skills.ts";
 import { secretsFeature } from "./secrets.ts";
 import { toolsFeature } from "./tools.ts";
+import { expertsFeature } from "./experts.ts";
 
 export const features: Feature[] = [
   setupFeature,
@@ -29,4 +30,5 @@ export const features: Feature[] = [
   approvalsFeature,
   secretsFeature,
   toolsFeature,
+  expertsFeature,
 ];
