@@ -14,6 +14,7 @@ packages=(
   chromium chromium-driver
   zip unzip wrk curl ca-certificates
   fonts-noto-cjk
+  desktop-file-utils appstream librsvg2-bin lintian dpkg-dev
 )
 
 missing=()
