@@ -21,6 +21,8 @@ export interface StorageAccess {
   remove(key: string): void;
   /** The stored JSON value when it parses and matches the schema, else null. */
   readJSON<T extends z.ZodType>(key: string, schema: T): z.output<T> | null;
+  /** Every stored key (none when storage is unreadable). */
+  keys(): string[];
 }
 
 export function createStorageAccess(source: StorageSource = browserLocalStorage): StorageAccess {
@@ -45,6 +47,15 @@ export function createStorageAccess(source: StorageSource = browserLocalStorage)
         source()?.removeItem(key);
       } catch {
         // nothing stored that could be removed
+      }
+    },
+    keys() {
+      try {
+        const storage = source();
+        if (!storage) return [];
+        return Array.from({ length: storage.length }, (_, i) => storage.key(i)).filter((key): key is string => key !== null);
+      } catch {
+        return [];
       }
     },
     readJSON(key, schema) {

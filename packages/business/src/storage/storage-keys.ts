@@ -17,3 +17,7 @@ export const THEME_PROVIDER_STORAGE_KEY = "theme";
 /** The configured server address and the recently used ones. */
 export const SERVER_BASE_URI_STORAGE_KEY = "orvane.desktop.server_base_uri";
 export const SERVER_BASE_URI_HISTORY_STORAGE_KEY = "orvane.desktop.server_base_uri_history";
+/** Per-user local views of work groups: prefix + percent-encoded user id + "." + work group id. */
+export const WORK_ORCHESTRATION_VIEW_PREFIX = "orvane.work-orchestration.ui.v3.";
+/** Views an older version stored; obsolete, removed on sign-out. */
+export const WORK_ORCHESTRATION_VIEW_OLD_PREFIX = "orvane.work-orchestration.ui.v2.";

@@ -4,7 +4,7 @@ import type { FeatureManifest } from "../../manifest/feature-manifest";
 
 export { AgentDraftForm, type AgentDraftFormProps } from "./components/agent-draft-form";
 export { definitionFromDraft, displayName, draftFromDefinition, emptyDraft, isPersonal, type AgentDraft } from "./model/agent-draft";
-export type { AgentDefinition, AgentDefinitionId, ModelOption } from "./api/agent-records";
+export { agentDefinitionSchema, type AgentDefinition, type AgentDefinitionId, type ModelOption } from "./api/agent-records";
 export { visibleExpertsQuery, useVisibleExperts } from "./api/list-experts";
 
 export const agentDefinitionsFeature: FeatureManifest = {
