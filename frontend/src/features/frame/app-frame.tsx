@@ -6,7 +6,14 @@ import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider"
 import { useMeState } from "@orvane/business/features/me";
 import { EmptyState } from "@orvane/business/ui/empty-state";
 import { SessionWorkspace } from "@/features/sessions";
-import { frameIdentity, initialFrameView, setupRedirectTarget, type FrameView } from "./frame-identity";
+import {
+  followFrameView,
+  frameIdentity,
+  initialFrameView,
+  isWorkspacePath,
+  setupRedirectTarget,
+  type FrameViewChoice,
+} from "./frame-identity";
 import { buildMenu } from "./menu";
 import { SettingsView } from "./settings-view";
 import { UpdateNotice } from "./update-notice";
@@ -28,7 +35,14 @@ export function AppFrame({ replacement }: { replacement?: ReactNode }) {
   const location = useLocation();
   const navigate = useNavigate();
   const matches = useMatches();
-  const [view, setView] = useState<FrameView>(() => initialFrameView(location.pathname));
+  const [choice, setChoice] = useState<FrameViewChoice>(() => ({
+    view: initialFrameView(location.pathname),
+    pathname: location.pathname,
+  }));
+  // The address moved (a link, the browser history): the view follows it during this render.
+  const followed = followFrameView(choice, location.pathname);
+  if (followed !== choice) setChoice(followed);
+  const view = followed.view;
   const meState = useMeState();
   const me = meState.data;
 
@@ -51,12 +65,12 @@ export function AppFrame({ replacement }: { replacement?: ReactNode }) {
   );
 
   function openSessions() {
-    setView("workspace");
+    setChoice({ view: "workspace", pathname: location.pathname });
     void navigate("/app/sessions", { replace: true });
   }
 
   function openSettings() {
-    setView("settings");
+    setChoice({ view: "settings", pathname: location.pathname });
     void navigate("/app", { replace: true });
   }
 
@@ -77,6 +91,10 @@ export function AppFrame({ replacement }: { replacement?: ReactNode }) {
         {null}
       </WorkspaceLayout>
     );
+    // The workspace writes the chosen session into the address. It waits for its own address and
+    // for the setup redirect, so that write never replaces a navigation that is still under way
+    // (the way back from a settings page, the way to the setup page).
+    if (!isWorkspacePath(location.pathname) || setupTarget) return waiting;
     return (
       <Suspense fallback={waiting}>
         <SessionWorkspace

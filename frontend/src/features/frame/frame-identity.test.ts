@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ConsoleIdentity, MeState } from "@orvane/business/auth/identity";
-import { frameIdentity, initialFrameView, setupRedirectTarget } from "./frame-identity";
+import { followFrameView, frameIdentity, initialFrameView, setupRedirectTarget } from "./frame-identity";
 
 const me = (over: Partial<MeState> = {}): MeState => ({
   userID: "u1",
@@ -48,6 +48,21 @@ describe("frame identity", () => {
     ["/app/sessions/x", "settings"],
   ])("opens %s in the %s view", (pathname, view) => {
     expect(initialFrameView(pathname)).toBe(view);
+  });
+
+  it.each([
+    // an action chose the view at this address: it stands until the address changes
+    [{ view: "settings", pathname: "/app/sessions" }, "/app/sessions", "settings"],
+    [{ view: "workspace", pathname: "/app/secrets" }, "/app/secrets", "workspace"],
+    // /app keeps the last choice
+    [{ view: "settings", pathname: "/app/secrets" }, "/app", "settings"],
+    [{ view: "workspace", pathname: "/app/sessions" }, "/app", "workspace"],
+    // every other address decides
+    [{ view: "workspace", pathname: "/app" }, "/app/skills", "settings"],
+    [{ view: "workspace", pathname: "/app" }, "/app/skills/s1/edit", "settings"],
+    [{ view: "settings", pathname: "/app/session-list" }, "/app/sessions", "workspace"],
+  ] as const)("from %j to %s: %s", (choice, pathname, view) => {
+    expect(followFrameView(choice, pathname)).toEqual({ view, pathname });
   });
 
   it.each([

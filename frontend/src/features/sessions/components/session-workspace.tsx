@@ -24,6 +24,7 @@ import { Composer } from "./composer";
 import { NoticeDock } from "./notice-dock";
 import { SessionSidebarList } from "./session-sidebar-list";
 import { SessionToolbar } from "./session-toolbar";
+import { useSelectionInAddress } from "./use-selection-in-address";
 import { useWorkspaceController, useWorkspacePageState } from "./use-workspace-controller";
 
 export interface WorkspaceSlots {
@@ -65,18 +66,7 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
   const timelineRef = useRef<TimelineViewHandle>(null);
 
   // The selection: written into the address so a reload keeps it; the channel follows it.
-  useEffect(() => {
-    if (real && !wanted) {
-      setSearchParams(
-        (params) => {
-          const next = new URLSearchParams(params);
-          next.set("sessionId", sessionId);
-          return next;
-        },
-        { replace: true },
-      );
-    }
-  }, [real, wanted, sessionId, setSearchParams]);
+  useSelectionInAddress(sessionId, real && !wanted);
 
   useEffect(() => {
     controller.select(sessionId);
