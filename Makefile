@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DORVANE_WERROR=ON
 endif
 
-.PHONY: all setup console host build test test-lint test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e run bench clean
+.PHONY: all setup console host build test test-lint test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e test-package package run bench clean
 
 all: build
 
@@ -24,7 +24,7 @@ host: setup
 build: console host
 
 test: build
-	$(MAKE) test-lint test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e
+	$(MAKE) test-lint test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e test-package
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -52,6 +52,14 @@ test-update-e2e:
 
 test-window:
 	bash scripts/test-window.sh
+
+# The Debian package (build/orvane-client_<version>_<arch>.deb).
+package: build
+	cmake --build $(BUILD) --target package
+
+# Builds the package, runs lintian, opens the unpacked client under Xvfb.
+test-package:
+	bash scripts/test-package.sh
 
 run: build
 	bash scripts/run.sh

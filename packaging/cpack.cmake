@@ -12,7 +12,7 @@ string(TIMESTAMP orvane_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in"
                "${CMAKE_BINARY_DIR}/packaging/changelog" @ONLY)
 file(ARCHIVE_CREATE OUTPUT "${CMAKE_BINARY_DIR}/packaging/changelog.gz"
-     PATHS "${CMAKE_BINARY_DIR}/packaging/changelog" FORMAT raw COMPRESSION GZip MTIME 0)
+     PATHS "${CMAKE_BINARY_DIR}/packaging/changelog" FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9 MTIME 0)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/debian/copyright" "${CMAKE_BINARY_DIR}/packaging/changelog.gz"
         DESTINATION "${orvane_doc_dir}")
 
@@ -31,5 +31,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 include(CPack)

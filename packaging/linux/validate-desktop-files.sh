@@ -28,8 +28,8 @@ check test -s "$root/usr/share/icons/hicolor/scalable/apps/orvane-client.svg"
 for size in $sizes; do
   png="$root/usr/share/icons/hicolor/${size}x${size}/apps/orvane-client.png"
   # Bytes 16-23 of a PNG are its width and height, big-endian.
-  got=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | awk '{print $3*256+$4 "x" $7*256+$8}')
-  check test "$got" = "${size}x${size}"
+  got=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | awk '{print $3*256+$4 "x" $7*256+$8}' || true)
+  [ "$got" = "${size}x${size}" ] || { echo "FAIL: $png is ${got:-missing}, not ${size}x${size}"; fail=1; }
 done
 [ "$fail" -eq 0 ] && echo "desktop entry, metainfo and icons valid"
 exit "$fail"
