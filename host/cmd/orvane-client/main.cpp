@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   config.window = orvane::shell::consoleWindowOptions();
   config.handler = &host->consoleHandler();
   config.bridge = &host->app();
+  config.applicationId = ORVANE_APP_ID;
   config.onStartup = [host](orvane::RunContext& ctx) { host->app().setRunContext(&ctx); };
   config.onShutdown = [] {};
 

@@ -23,7 +23,10 @@ struct WindowOptions {
   int height = 820;
   int minWidth = 760;
   int minHeight = 600;
-  Rgba background{15, 17, 21, 1};
+  // Shown until the page paints: the console's own background in the light
+  // and in the dark scheme, opaque so the toolkit's grey never shows through.
+  Rgba lightBackground{250, 250, 250, 255};
+  Rgba darkBackground{9, 9, 11, 255};
 };
 
 // The console window: the product's title with the sizes and colour above.
@@ -46,6 +49,10 @@ struct ShellConfig {
   std::function<void()> onShutdown;
   // Folder name under the user's data and cache folders (local storage etc.).
   std::string dataFolderName = std::string(profile::dataFolderName());
+  // Unique application id (reverse DNS). When set, a second start on the same
+  // desktop session brings the running window forward and ends; empty keeps
+  // every start a window of its own.
+  std::string applicationId;
 };
 
 }  // namespace orvane::shell

@@ -123,6 +123,17 @@ void buildWebContext(Shell& shell) {
   shell.session = GRef<WebKitNetworkSession>::adopt(webkit_network_session_new(dataDir.get(), cacheDir.get()));
 }
 
+// The scheme the page's "system" colour mode will follow (WebKit reads the same settings).
+bool systemPrefersDark() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return false;
+  gboolean preferDark = FALSE;
+  gchar* theme = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, "gtk-theme-name", &theme, nullptr);
+  GChars themeName(theme);
+  return rules::prefersDarkScheme(preferDark, themeName.get() ? themeName.get() : "");
+}
+
 WebKitWebView* buildWebView(Shell& shell) {
   auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
@@ -138,7 +149,7 @@ WebKitWebView* buildWebView(Shell& shell) {
                                             "settings", settings.get(),
                                             "is-controlled-by-automation", shell.automation ? TRUE : FALSE,
                                             nullptr));
-  const Rgba& bg = shell.config->window.background;
+  const Rgba& bg = systemPrefersDark() ? shell.config->window.darkBackground : shell.config->window.lightBackground;
   GdkRGBA rgba{bg.red / 255.0f, bg.green / 255.0f, bg.blue / 255.0f, bg.alpha / 255.0f};
   webkit_web_view_set_background_color(view, &rgba);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &shell);
@@ -194,15 +205,36 @@ std::string runWebKitGtk(const ShellConfig& config) {
   } catch (const std::exception& e) {
     return std::string("window: ") + e.what();
   }
+  if (!gtk_init_check()) return "window: cannot open the display";
+
+  // With an application id the first start on the desktop session owns it;
+  // a later start only asks that one to bring its window forward, before it
+  // opens any storage of its own. Without a session bus GLib runs every start
+  // as its own window.
+  const std::string& id = config.applicationId;
+  if (!id.empty() && !g_application_id_is_valid(id.c_str())) return "window: invalid application id " + id;
+  shell.app = GRef<GtkApplication>::adopt(gtk_application_new(
+      id.empty() ? nullptr : id.c_str(), id.empty() ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS));
+  GError* registerError = nullptr;
+  if (!g_application_register(G_APPLICATION(shell.app.get()), nullptr, &registerError)) {
+    std::string message = std::string("window: cannot register the application: ") + registerError->message;
+    g_error_free(registerError);
+    return message;
+  }
+  if (g_application_get_is_remote(G_APPLICATION(shell.app.get()))) {
+    // Activates the running instance and waits until the request is sent.
+    int status = g_application_run(G_APPLICATION(shell.app.get()), 0, nullptr);
+    shell.app.reset();
+    if (status != 0) return "window: the running window did not answer";
+    return {};
+  }
+
   // Without the listener the page refuses uploads of files instead of
   // sending them; everything else works.
   if (std::string error = shell.uploads.start(*config.handler, shell.requestKey); !error.empty())
     g_warning("window: no upload listener: %s", error.c_str());
-
-  if (!gtk_init_check()) return "window: cannot open the display";
   buildWebContext(shell);
 
-  shell.app = GRef<GtkApplication>::adopt(gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE));
   shell.context.attach(shell.app.get());
   // A session logout or `kill` ends the run like closing the window, so the
   // web view shuts down cleanly.
