@@ -14,6 +14,7 @@ import { tokenUsageFeature } from "@orvane/business/features/token-usage";
 import { toolsFeature } from "@orvane/business/features/tools";
 import { workspaceDownloadFeature } from "@orvane/business/features/workspace-download";
 import { workspaceFilesFeature } from "@orvane/business/features/workspace-files";
+import { workOrchestrationFeature } from "@orvane/business/features/work-orchestration";
 import { loginFeature } from "./features/login";
 import { sessionsManifest } from "./features/sessions";
 import { timelineViewManifest } from "./features/timeline-view";
@@ -34,6 +35,7 @@ export const APP_FEATURES: readonly FeatureManifest[] = [
   toolsFeature,
   approvalsFeature,
   agentDefinitionsFeature,
+  workOrchestrationFeature,
   sessionsManifest,
   timelineViewManifest,
 ];

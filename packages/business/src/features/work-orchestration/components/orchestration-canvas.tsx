@@ -1,0 +1,106 @@
+import { Background, BackgroundVariant, MarkerType, ReactFlow, ReactFlowProvider, useNodesState, type Edge } from "@xyflow/react";
+import "@xyflow/react/dist/style.css";
+import { useEffect, useMemo, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { autoLayout, INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM, type Graph, type Position } from "../model/graph";
+import { AgentCard, type AgentCardNode } from "./agent-card";
+import { CanvasControls } from "./canvas-controls";
+import { useDarkClass } from "./use-dark-class";
+
+const nodeTypes = { "agent-card": AgentCard };
+
+export interface OrchestrationCanvasProps {
+  graph: Graph;
+  selectedAgentId: string;
+  onSelectAgent: (agentId: string) => void;
+  /** a node was dragged to a new place */
+  onMoveNode: (agentId: string, position: Position) => void;
+  /** the automatic layout computed these positions */
+  onLayout: (positions: Record<string, Position>) => void;
+}
+
+function CanvasBody(props: OrchestrationCanvasProps) {
+  const { t } = useTranslation();
+  const dark = useDarkClass();
+  const [locked, setLocked] = useState(false);
+  const [selectedEdge, setSelectedEdge] = useState("");
+  const built = useMemo<AgentCardNode[]>(
+    () =>
+      props.graph.nodes.map((node) => ({
+        id: node.agentId,
+        type: "agent-card",
+        position: { x: node.x, y: node.y },
+        data: { node, selected: node.agentId === props.selectedAgentId },
+        deletable: node.role !== "management",
+      })),
+    [props.graph, props.selectedAgentId],
+  );
+  const [nodes, setNodes, onNodesChange] = useNodesState<AgentCardNode>(built);
+  useEffect(() => setNodes(built), [built, setNodes]);
+  const titles = useMemo(() => new Map(props.graph.nodes.map((n) => [n.agentId, n.title])), [props.graph]);
+  const edges = useMemo<Edge[]>(
+    () =>
+      props.graph.edges.map((edge) => {
+        const selected = edge.id === selectedEdge;
+        return {
+          id: edge.id,
+          source: edge.source,
+          target: edge.target,
+          type: "default",
+          selected,
+          reconnectable: false,
+          interactionWidth: 18,
+          markerEnd: { type: MarkerType.ArrowClosed },
+          ariaLabel: t("workGroups.ariaEdge", { source: titles.get(edge.source) ?? "", target: titles.get(edge.target) ?? "" }),
+          style: selected ? { stroke: "var(--color-zinc-900, #18181b)", strokeWidth: 2.5 } : { stroke: "var(--color-zinc-300, #d4d4d8)", strokeWidth: 1.5 },
+        };
+      }),
+    [props.graph, selectedEdge, titles, t],
+  );
+
+  return (
+    <ReactFlow<AgentCardNode, Edge>
+      nodes={nodes}
+      edges={edges}
+      nodeTypes={nodeTypes}
+      onNodesChange={onNodesChange}
+      defaultViewport={INITIAL_VIEWPORT}
+      minZoom={MIN_ZOOM}
+      maxZoom={MAX_ZOOM}
+      forceColorMode={dark ? "dark" : "light"}
+      autoPanOnNodeDrag={false}
+      connectOnClick={false}
+      connectionDragThreshold={0}
+      selectNodesOnDrag={false}
+      zoomOnDoubleClick={false}
+      nodesConnectable={false}
+      elevateEdgesOnSelect
+      nodesDraggable={!locked}
+      elementsSelectable={!locked}
+      proOptions={{ hideAttribution: true }}
+      onNodeClick={(_event, node) => {
+        setSelectedEdge("");
+        props.onSelectAgent(node.id);
+      }}
+      onEdgeClick={(_event, edge) => {
+        setSelectedEdge(edge.id);
+        props.onSelectAgent("");
+      }}
+      onNodeDragStop={(_event, node) => props.onMoveNode(node.id, { x: node.position.x, y: node.position.y })}
+    >
+      <Background variant={BackgroundVariant.Dots} gap={28} size={1} />
+      <CanvasControls locked={locked} onToggleLock={() => setLocked(!locked)} onAutoLayout={() => props.onLayout(autoLayout(props.graph))} />
+    </ReactFlow>
+  );
+}
+
+/** A work group drawn as agent cards joined by arrows, on a pannable, zoomable canvas. */
+export function OrchestrationCanvas(props: OrchestrationCanvasProps) {
+  return (
+    <div className="h-full min-h-[420px] w-full" data-testid="orchestration-canvas">
+      <ReactFlowProvider>
+        <CanvasBody {...props} />
+      </ReactFlowProvider>
+    </div>
+  );
+}
