@@ -8,7 +8,7 @@ import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, DEMO_PASSWORD, DEMO_USER, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
-import { SCREENS_DIR, shootAllVariants } from "../fixtures/screenshots.ts";
+import { SCREENS_DIR, shootAllVariants, type ScreenLocale } from "../fixtures/screenshots.ts";
 import { docx, pdf, png, xlsx } from "../fixtures/workspace-files.ts";
 
 after(closeBrowser);
@@ -21,6 +21,10 @@ async function putFile(bench: Bench, path: string, content: Buffer | string) {
 
 async function openResources(page: Page, consoleURL: string) {
   await openConsole(page, consoleURL, "/app");
+  // The console opens in the session workspace; the settings view holds the resources page.
+  await page.locator("[data-testid=user-menu]").click();
+  await page.getByRole("menuitem", { name: "设置" }).click();
+  await page.locator('nav a[href="/app/resources"], a[href="/app/resources"]').first().waitFor();
   await navigateInPage(page, "/app/resources");
   await page.locator("[data-testid=workspace-tree] [role=treeitem]").first().waitFor();
 }
@@ -36,6 +40,17 @@ async function openFile(page: Page, path: string) {
   await treeItem(page, path).click();
   await page.waitForFunction((p) => document.querySelector("[data-testid=workspace-preview-pane]")?.textContent?.includes(p), path);
 }
+
+/** The frame has no language menu: the stored console locale and its change event switch it. */
+async function switchLocale(page: Page, locale: ScreenLocale) {
+  await page.evaluate((l) => {
+    localStorage.setItem("orvane.console.locale:v1", l);
+    window.dispatchEvent(new Event("orvane:console-locale-change"));
+  }, locale);
+  await page.waitForFunction((l) => document.documentElement.lang === l, locale);
+}
+
+const shoot = (page: Page, name: string) => shootAllVariants(page, name, switchLocale);
 
 const surface = (page: Page) => page.locator("[data-slot=file-preview-surface]");
 
@@ -84,7 +99,7 @@ benchTest("workspace browser: upload with progress, then a preview of every kind
   await openFile(page, "projects/kinds/notes.md");
   await page.locator("[data-testid=file-preview-markdown] table").waitFor();
   assert.equal(await surface(page).getAttribute("data-view-mode"), "preview");
-  if (screens) await shootAllVariants(page, "workspace-preview-markdown");
+  if (screens) await shoot(page, "workspace-preview-markdown");
   await page.getByRole("button", { name: "源码" }).click();
   assert.match(await page.locator("[data-testid=file-preview-text]").innerText(), /\| a \| b \|/);
 
@@ -95,23 +110,23 @@ benchTest("workspace browser: upload with progress, then a preview of every kind
   assert.equal(await frame.getAttribute("sandbox"), "allow-scripts");
   assert.match((await frame.getAttribute("src")) ?? "", /^\/api\/v1\/workspace\/previews\/[0-9a-f]+\/page\.html$/);
   await page.frameLocator("[data-testid=file-preview-html]").locator("#h", { hasText: "script ran" }).waitFor();
-  if (screens) await shootAllVariants(page, "workspace-preview-html");
+  if (screens) await shoot(page, "workspace-preview-html");
 
   await openFile(page, "projects/kinds/logo.png");
   await page.waitForFunction(() => (document.querySelector("[data-testid=file-preview-image]") as HTMLImageElement | null)?.naturalWidth === 24);
-  if (screens) await shootAllVariants(page, "workspace-preview-image");
+  if (screens) await shoot(page, "workspace-preview-image");
 
   await openFile(page, "projects/kinds/paper.pdf");
   const pdfFrame = page.locator("[data-testid=file-preview-pdf]");
   await pdfFrame.waitFor();
   assert.match((await pdfFrame.getAttribute("src")) ?? "", /^blob:/);
-  if (screens) await shootAllVariants(page, "workspace-preview-pdf");
+  if (screens) await shoot(page, "workspace-preview-pdf");
 
   // A .DOCX in capitals renders as a Word document.
   await openFile(page, "projects/kinds/letter.DOCX");
   await page.locator("[data-testid=file-preview-docx] .orvane-docx", { hasText: "Quarterly letter" }).first().waitFor();
   assert.equal(await surface(page).getAttribute("data-display-kind"), "docx");
-  if (screens) await shootAllVariants(page, "workspace-preview-docx");
+  if (screens) await shoot(page, "workspace-preview-docx");
 
   // A corrupt Word file fails into its own message; the page stays usable.
   await openFile(page, "projects/kinds/broken.docx");
@@ -123,7 +138,7 @@ benchTest("workspace browser: upload with progress, then a preview of every kind
   await size.waitFor();
   assert.match(await size.innerText(), /^200 行 \/ 3 列$/);
   await page.locator("revo-grid").waitFor();
-  if (screens) await shootAllVariants(page, "workspace-preview-spreadsheet");
+  if (screens) await shoot(page, "workspace-preview-spreadsheet");
   await page.getByRole("button", { name: "加载更多" }).click();
   await page.waitForFunction(() => document.querySelector("[data-testid=file-preview-grid-size]")?.textContent?.startsWith("400 "));
   await page.getByRole("button", { name: "加载更多" }).click();
@@ -142,7 +157,7 @@ benchTest("workspace browser: upload with progress, then a preview of every kind
   assert.deepEqual(readFileSync((await download.path())!), png());
   if (screens) {
     await openFile(page, "projects/kinds/notes.md");
-    await shootAllVariants(page, "workspace-browser");
+    await shoot(page, "workspace-browser");
   }
   assert.deepEqual(bench.pageErrors, []);
 }, { timeout: 240_000 });
@@ -173,7 +188,7 @@ const attempt = async (name, run) => { try { results[name] = "ok:" + String(awai
   const before = await page.evaluate(() => localStorage.getItem("orvane.web.auth"));
   await openFile(page, "projects/evil/index.html");
   const frame = page.frameLocator("[data-testid=file-preview-html]");
-  await frame.locator("body[data-results]").waitFor();
+  await frame.locator("body[data-results]").waitFor({ state: "attached" });
   const results = JSON.parse((await frame.locator("body").getAttribute("data-results"))!);
   for (const name of ["ownStorage", "parentStorage", "topStorage", "parentBridge", "ownBridge", "cookie"]) {
     assert.match(results[name], /^blocked:/, `${name}: ${results[name]}`);
@@ -194,7 +209,9 @@ benchTest("download page: a link opened signed out goes through sign-in and down
   // Opened as a document: the entry "/" is handed the address, which needs a sign-in first.
   await page.goto(`${bench.consoleURL}/?${new URLSearchParams({ download: link })}`);
   await page.waitForURL((url) => url.pathname === "/login");
-  assert.equal(new URL(page.url()).searchParams.get("destination"), link);
+  const destination = new URL(new URL(page.url()).searchParams.get("destination")!, bench.consoleURL);
+  assert.equal(destination.pathname, "/download/workspace");
+  assert.equal(destination.searchParams.get("path"), "uploads/报告 final.txt");
   await page.fill("#userName", DEMO_USER);
   await page.fill("#password", DEMO_PASSWORD);
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("button[type=submit]")]);
@@ -218,8 +235,7 @@ benchTest("download page: a link opened signed out goes through sign-in and down
 
   // A plain link inside the console (a markdown file's) opens the page in the console, not the host.
   await putFile(bench, "projects/links/readme.md", `[get the report](${link})\n`);
-  await navigateInPage(page, "/app/resources");
-  await page.locator("[data-testid=workspace-tree] [role=treeitem]").first().waitFor();
+  await openResources(page, bench.consoleURL);
   await openFile(page, "projects/links/readme.md");
   const [viaLink] = await Promise.all([page.waitForEvent("download"), page.locator("[data-testid=file-preview-markdown] a").click()]);
   assert.equal(viaLink.suggestedFilename(), "报告 final.txt");
@@ -242,10 +258,10 @@ benchTest("usage statistics: totals, curves and the model table over a preset an
   await page.getByRole("button", { name: "今年" }).click();
   await page.waitForFunction(() => document.querySelectorAll("[data-testid=token-curve] .recharts-line").length === 4);
   assert.ok(requests.includes("?range=year"));
-  const months = await page.locator("[data-testid=token-curve] .recharts-xAxis .recharts-cartesian-axis-tick-value").allInnerTexts();
+  const months = await page.locator("[data-testid=token-curve] .recharts-xAxis .recharts-cartesian-axis-tick text").allInnerTexts();
   assert.ok(months.length >= 6 && months.every((m) => /月$/.test(m)), months.join(","));
   assert.ok((await page.locator("[data-testid=usage-models] tbody tr").count()) >= 1);
-  if (screens) await shootAllVariants(page, "usage-year");
+  if (screens) await shoot(page, "usage-year");
 
   // A span picked backwards goes out with the earlier day first; no preset stays highlighted.
   await page.locator("[data-testid=usage-custom-range]").click();
@@ -259,7 +275,7 @@ benchTest("usage statistics: totals, curves and the model table over a preset an
   assert.ok(custom.get("start_date")! < custom.get("end_date")!, custom.toString());
   assert.equal(await page.locator("[aria-pressed=true]", { hasText: "今年" }).count(), 0);
   assert.match(await page.locator("[data-testid=usage-custom-range]").innerText(), / - /);
-  if (screens) await shootAllVariants(page, "usage-custom");
+  if (screens) await shoot(page, "usage-custom");
 
   // Back to a preset: no dates are sent.
   await page.getByRole("button", { name: "本周" }).click();
