@@ -1,8 +1,11 @@
 import { StrictMode, startTransition } from "react";
 import { createRoot } from "react-dom/client";
 import { createBrowserRouter, RouterProvider } from "react-router";
+import { preloadStartupDictionaries } from "./boot/preload-dictionaries";
 import { routes } from "./route-table";
 import "./styles.css";
+
+void preloadStartupDictionaries();
 
 const router = createBrowserRouter(routes);
 
