@@ -1,8 +1,11 @@
 // GET /sessions (with the GET /sessions/ensure-main fallback for an empty list).
+import { useEffect } from "react";
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import { consoleApi } from "@orvane/business/api/console-api";
+import { authService } from "@orvane/business/auth/auth-service";
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
 import { readSessionList, sessionRecordSchema, type SessionRecord } from "../model/session-record";
+import { readSessionSnapshot, writeSessionSnapshot } from "../model/session-snapshot";
 
 export async function fetchSessionList(): Promise<SessionRecord[]> {
   const list = readSessionList(await consoleApi.requestJSON("/sessions"));
@@ -19,6 +22,16 @@ export const sessionListQuery = () =>
     refetchOnReconnect: false,
   });
 
+/** The session list; until the first answer, the signed-in user's snapshot of the last one. */
 export function useSessionList() {
-  return useQuery(sessionListQuery());
+  const principalID = authService.getIdentity()?.userID ?? "";
+  const query = useQuery({
+    ...sessionListQuery(),
+    placeholderData: () => readSessionSnapshot(principalID) ?? undefined,
+  });
+  const fresh = query.isPlaceholderData ? undefined : query.data;
+  useEffect(() => {
+    if (fresh) writeSessionSnapshot(principalID, fresh);
+  }, [principalID, fresh]);
+  return query;
 }
