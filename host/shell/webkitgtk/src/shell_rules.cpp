@@ -86,6 +86,13 @@ std::string uniqueDownloadPath(const std::string& dir, const std::string& name,
   }
 }
 
+bool prefersDarkScheme(bool preferDarkTheme, std::string_view themeName) {
+  auto endsWith = [&](std::string_view tail) {
+    return themeName.size() >= tail.size() && themeName.substr(themeName.size() - tail.size()) == tail;
+  };
+  return preferDarkTheme || endsWith("-dark") || endsWith(":dark");
+}
+
 std::string randomToken() {
   unsigned char bytes[32];
   std::size_t got = 0;

@@ -37,6 +37,11 @@ std::string safeDownloadName(std::string_view suggested);
 std::string uniqueDownloadPath(const std::string& dir, const std::string& name,
                                const std::function<bool(const std::string&)>& exists);
 
+// Whether WebKit answers "prefers-color-scheme: dark" for these GTK settings
+// (gtk-application-prefer-dark-theme, gtk-theme-name): the window's colour
+// before the page paints must agree with the theme the page then applies.
+bool prefersDarkScheme(bool preferDarkTheme, std::string_view themeName);
+
 // 64 hex characters from the system's random source.
 std::string randomToken();
 

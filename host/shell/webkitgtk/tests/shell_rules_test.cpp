@@ -111,3 +111,21 @@ TEST(Token, RandomAndHex) {
   EXPECT_NE(a, b);
   EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
+
+TEST(ColourScheme, DarkFromGtkSettings) {
+  struct Case {
+    bool preferDark;
+    const char* theme;
+    bool dark;
+  } cases[] = {
+      {false, "Adwaita", false},
+      {false, "", false},
+      {true, "Adwaita", true},
+      {false, "Adwaita-dark", true},
+      {false, "Adwaita:dark", true},
+      {false, "Dark-Adwaita", false},
+      {false, "-dark", true},
+      {false, "dark", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rules::prefersDarkScheme(c.preferDark, c.theme), c.dark) << c.theme;
+}
