@@ -135,6 +135,17 @@ export class SessionsStore {
     return this.doc.get().sessions.find((s) => s.id === sessionId) ?? null;
   }
 
+  /** Gives the user's session a new name; null when the user has no such session. */
+  rename(userId: string, sessionId: string, name: string): SessionRecord | null {
+    return this.doc.update((d) => {
+      const session = d.sessions.find((s) => s.id === sessionId && s.user_id === userId);
+      if (!session) return null;
+      session.name = name;
+      session.updated_at = Date.now();
+      return { ...session };
+    });
+  }
+
   ensureMain(userId: string): SessionRecord {
     const existing = this.list(userId).find((s) => s.session_type === "main");
     if (existing) return existing;

@@ -8,6 +8,7 @@ import { badRequest, notFound } from "../envelope.ts";
 import type { Feature, FeatureContext } from "./registry.ts";
 import { AgentRun, contentText, ScriptedAgent, type GuidanceItem } from "./sessions-agent.ts";
 import { registerSessionAttachments } from "./sessions-attachments.ts";
+import { registerSessionList } from "./sessions-list.ts";
 import { SessionsStore, wireMessage, type SessionRecord } from "./sessions-store.ts";
 
 export const SYNC_BATCH_SIZE = 50;
@@ -137,6 +138,7 @@ function registerSessions(ctx: FeatureContext, initialStepMs: number, attachment
   });
 
   const attachments = registerSessionAttachments(ctx, ownSession, attachmentStageMs);
+  registerSessionList(ctx, store);
 
   ctx.route("POST", "/sessions/:id/commands", ({ user, params, body }) => {
     const session = ownSession(user!.id, params.id);

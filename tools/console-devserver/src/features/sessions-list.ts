@@ -1,0 +1,43 @@
+// The paged session list and renaming: GET /sessions/page, POST /sessions/{id}/name.
+import { badRequest, notFound } from "../envelope.ts";
+import type { FeatureContext } from "./registry.ts";
+import type { SessionsStore } from "./sessions-store.ts";
+
+const DEFAULT_PAGE_SIZE = 20;
+const MAX_PAGE_SIZE = 100;
+/** Longest session name accepted, in characters. */
+export const MAX_SESSION_NAME_LENGTH = 200;
+
+function positive(text: string | null, fallback: number): number {
+  if (text === null || text === "") return fallback;
+  const value = Number(text);
+  if (!Number.isInteger(value) || value < 1) throw badRequest(`invalid number: ${text}`);
+  return value;
+}
+
+export function registerSessionList(ctx: FeatureContext, store: SessionsStore): void {
+  ctx.route("GET", "/sessions/page", ({ user, query }) => {
+    const page = positive(query.get("page"), 1);
+    const pageSize = Math.min(positive(query.get("page_size"), DEFAULT_PAGE_SIZE), MAX_PAGE_SIZE);
+    const search = (query.get("query") ?? "").trim().toLowerCase();
+    const all = store
+      .list(user!.id)
+      .filter((s) => !search || [s.name, s.goal, s.session_type].some((text) => text.toLowerCase().includes(search)))
+      .sort((a, b) => b.updated_at - a.updated_at);
+    const items = all.slice((page - 1) * pageSize, page * pageSize);
+    return { items, page, page_size: pageSize, total: all.length };
+  });
+
+  ctx.route("POST", "/sessions/:id/name", ({ user, params, body }) => {
+    const raw = (body as { name?: unknown } | null)?.name;
+    if (typeof raw !== "string") throw badRequest("name is required");
+    const name = raw.trim();
+    if (!name) throw badRequest("name is required");
+    if ([...name].length > MAX_SESSION_NAME_LENGTH) {
+      throw badRequest(`name is longer than ${MAX_SESSION_NAME_LENGTH} characters`);
+    }
+    const renamed = store.rename(user!.id, params.id, name);
+    if (!renamed) throw notFound("session not found");
+    return renamed;
+  });
+}
