@@ -20,6 +20,8 @@ const enUS = {
   },
   sessionList: {
     mainSessionName: "Main Agent",
+    renameNameRequired: "Session title is required",
+    renameNameTooLong: "Session title can have at most 200 characters",
   },
   sessions: {
     attachments: {

@@ -20,6 +20,8 @@ const zhCN = {
   },
   sessionList: {
     mainSessionName: "主智能体",
+    renameNameRequired: "会话标题不能为空",
+    renameNameTooLong: "会话标题最多 200 个字符",
   },
   sessions: {
     attachments: {
