@@ -25,6 +25,8 @@ test("the packaged client opens its login page", { timeout: 90_000 }, async () =
   } finally {
     await session?.close().catch(() => {});
     await driver.stop();
-    rmSync(home, { recursive: true, force: true });
+    // WebKit's helper processes may still be writing caches for a moment.
+    await new Promise((r) => setTimeout(r, 2000));
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
   }
 });

@@ -75,9 +75,12 @@ test("a second start brings the running window forward", { timeout: 180_000 }, a
     await until("the first window", () => xWindows(title).some((w) => w.viewable));
     const [win] = xWindows(title);
 
-    // Hidden from view, then brought back by the second start.
-    execFileSync("xdotool", ["windowunmap", "--sync", win.id], { timeout: 10_000 });
-    assert.equal(xWindows(title)[0]?.viewable, false);
+    // Focus taken away, then given back by the second start (without a window
+    // manager GTK raises and focuses the window itself).
+    const focused = () => execFileSync("xdotool", ["getwindowfocus"], { encoding: "utf8" }).trim();
+    const root = execFileSync("xwininfo", ["-root"], { encoding: "utf8" }).match(/Window id: (0x[0-9a-f]+)/)![1];
+    execFileSync("xdotool", ["windowfocus", "--sync", root], { timeout: 10_000 });
+    assert.notEqual(Number(focused()), Number(win.id));
     const second = start();
     running.push(second);
     // Stray arguments, as a desktop entry may pass, change nothing.
@@ -85,7 +88,7 @@ test("a second start brings the running window forward", { timeout: 180_000 }, a
     running.push(third);
     assert.equal(await exitOf(second, 30_000), 0, "the second start did not end");
     assert.equal(await exitOf(third, 30_000), 0, "the start with stray arguments did not end");
-    await until("the window to come forward", () => xWindows(title)[0]?.viewable === true, 15_000);
+    await until("the window to come forward", () => Number(focused()) === Number(win.id), 15_000);
     assert.equal(xWindows(title).length, 1, "a second window was opened");
     assert.equal(first.exitCode, null, "the first instance ended");
 
