@@ -1,0 +1,162 @@
+// Agents against the dev server: the list with its public switch and counts, a name with markup
+// shown as text, copying a public agent as a personal one (and reopening that copy instead of a
+// second one), the form's checks (blank name, provider policy that is not an object), edit, save,
+// and the saved agent found again after the console is reloaded. Screenshots in both languages and
+// colour modes.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after } from "node:test";
+import type { Page } from "playwright-core";
+import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
+import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
+import { SCREENS_DIR } from "../fixtures/screenshots.ts";
+
+after(closeBrowser);
+
+const screens = process.env.ORVANE_E2E_SCREENS !== "0";
+
+async function openAgents(page: Page, consoleURL: string) {
+  await openConsole(page, consoleURL, "/app");
+  await page.getByRole("button", { name: "demo" }).click();
+  await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
+  await page.locator("nav").first().waitFor();
+  await navigateInPage(page, "/app/agent-definitions");
+  await page.locator("tr[data-agent-definition-id]").first().waitFor();
+}
+
+const row = (page: Page, id: string) => page.locator(`tr[data-agent-definition-id="${id}"]`);
+const drawer = (page: Page) => page.locator("[data-testid=agent-editor-drawer]");
+const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
+
+async function apiToken(bench: Bench): Promise<string> {
+  const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ grant_type: "password", username: "demo", password: "orvane-demo" }),
+  });
+  return (await res.json()).payload.access_token;
+}
+
+interface ServerAgent {
+  id: string;
+  visibility: string;
+  owner_user_id: string;
+  source_agent_definition_id: string;
+  current_role: { role_name: string; role_brief: string };
+  llm_policy: Record<string, unknown>;
+}
+
+async function serverAgents(bench: Bench): Promise<ServerAgent[]> {
+  const res = await fetch(`${bench.serverURL}/api/v1/experts`, { headers: { Authorization: `Bearer ${await apiToken(bench)}` } });
+  return (await res.json()).payload;
+}
+
+async function setLanguage(bench: Bench, locale: "zh-CN" | "en-US") {
+  await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${await apiToken(bench)}`, "Content-Type": "application/json" },
+    body: JSON.stringify({ response_language_mode: locale === "zh-CN" ? "zh" : "en" }),
+  });
+}
+
+async function shoot(bench: Bench, name: string, reopen: () => Promise<void>) {
+  if (!screens) return;
+  const { page } = bench;
+  mkdirSync(SCREENS_DIR, { recursive: true });
+  for (const locale of ["zh-CN", "en-US"] as const) {
+    await setLanguage(bench, locale);
+    await openAgents(page, bench.consoleURL);
+    await page.waitForFunction((lang) => document.documentElement.lang === lang, locale);
+    await reopen();
+    for (const scheme of ["light", "dark"] as const) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, scheme === "dark");
+      await page.waitForTimeout(200);
+      await page.screenshot({ path: join(SCREENS_DIR, `${name}-${locale}-${scheme}.png`) });
+    }
+    await page.emulateMedia({ colorScheme: "light" });
+  }
+}
+
+benchTest("agents: list, copy a public agent, form checks, edit, save and find it after a reload", async (bench) => {
+  const { page } = bench;
+  const dialogs: string[] = [];
+  page.on("dialog", (d) => {
+    dialogs.push(d.message());
+    void d.dismiss();
+  });
+  await presetSignIn(bench);
+  await setLanguage(bench, "en-US");
+  await openAgents(page, bench.consoleURL);
+
+  // Three public agents; the one whose name holds markup shows it as text.
+  await row(page, "agent-researcher").waitFor();
+  const markupName = await row(page, "agent-markup").locator("td").first().innerText();
+  assert.match(markupName, /<b>Bold<\/b> <img src=x onerror=alert\(1\)>/);
+  assert.equal(await row(page, "agent-markup").locator("b, img").count(), 0);
+  await page.getByText("Personal 0").waitFor();
+  await page.getByText("Public 3").waitFor();
+
+  // With public agents hidden and no personal ones, the filter-empty state shows.
+  await page.getByRole("switch", { name: "Show public agents" }).click();
+  await page.getByText("No agent matches the search or the filter.").waitFor();
+  await page.getByRole("switch", { name: "Show public agents" }).click();
+
+  // Copy the researcher: the drawer opens as a copy filled from the public agent.
+  await row(page, "agent-researcher").getByRole("button", { name: "Copy and edit" }).click();
+  await drawer(page).getByText("Copy as personal agent").waitFor();
+  const name = drawer(page).locator('input[name="role-name"]');
+  assert.equal(await name.inputValue(), "Researcher");
+
+  // A blank name disables save; a policy that is not an object is refused and not kept.
+  await name.fill("   ");
+  assert.equal(await drawer(page).getByRole("button", { name: "Save" }).isDisabled(), true);
+  await name.fill("My <i>researcher</i>");
+  await drawer(page).getByRole("button", { name: "Advanced settings" }).click();
+  const policy = drawer(page).locator('textarea[name="llm-policy"]');
+  await policy.fill('{"temperature": 0.3}');
+  await policy.fill("[1, 2]");
+  await drawer(page).getByText("The JSON must be an object").waitFor();
+  await drawer(page).locator('textarea[name="role-brief"]').fill("Finds sources.\nWrites a summary.");
+  await drawer(page).getByRole("button", { name: "Save" }).click();
+  await toast(page, /Agent created/);
+  await drawer(page).waitFor({ state: "detached" });
+
+  const saved = (await serverAgents(bench)).filter((a) => a.owner_user_id !== "");
+  assert.equal(saved.length, 1);
+  assert.equal(saved[0].source_agent_definition_id, "agent-researcher");
+  assert.equal(saved[0].current_role.role_name, "My <i>researcher</i>");
+  assert.deepEqual(saved[0].llm_policy, { temperature: 0.3 }, "the last valid policy is saved");
+  const copyId = saved[0].id;
+  await row(page, copyId).waitFor();
+  await page.getByText("Personal 1").waitFor();
+
+  // Copying the researcher again opens the existing copy for editing.
+  await row(page, "agent-researcher").getByRole("button", { name: "Copy and edit" }).click();
+  await drawer(page).getByText("Edit agent").waitFor();
+  assert.equal(await drawer(page).locator('input[name="role-name"]').inputValue(), "My <i>researcher</i>");
+  await drawer(page).locator('input[name="role-name"]').fill("Research lead");
+  await drawer(page).getByRole("button", { name: "Save" }).click();
+  await toast(page, /Agent updated/);
+  await drawer(page).waitFor({ state: "detached" });
+
+  // After a reload the edited agent is listed under its new name, still one personal agent.
+  await openAgents(page, bench.consoleURL);
+  await row(page, copyId).getByText("Research lead").waitFor();
+  await page.getByText("Personal 1").waitFor();
+  assert.equal((await serverAgents(bench)).filter((a) => a.owner_user_id !== "").length, 1);
+
+  // Search finds the agent by its prompt.
+  await page.locator('input[type="search"]').fill("writes a summary");
+  await row(page, copyId).waitFor();
+  await row(page, "agent-reviewer").waitFor({ state: "detached" });
+  await page.locator('input[type="search"]').fill("");
+  assert.deepEqual(dialogs, [], "no script from a name ran");
+
+  await shoot(bench, "agents", async () => undefined);
+  await shoot(bench, "agents-editor", async () => {
+    await row(page, copyId).getByRole("button", { name: /编辑|Edit/ }).click();
+    await drawer(page).getByRole("button", { name: /高级设置|Advanced settings/ }).click();
+  });
+});
