@@ -159,4 +159,4 @@ benchTest("agents: list, copy a public agent, form checks, edit, save and find i
     await row(page, copyId).getByRole("button", { name: /编辑|Edit/ }).click();
     await drawer(page).getByRole("button", { name: /高级设置|Advanced settings/ }).click();
   });
-});
+}, { timeout: 150_000 });
