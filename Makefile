@@ -24,14 +24,15 @@ host: setup
 build: console host
 
 test: build
-	$(MAKE) test-lint test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e test-package
+	$(MAKE) -k test-lint test-host test-console test-devserver test-e2e test-window test-fuzz test-update-e2e test-package
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# ESLint over the console, with the import boundaries between features.
+# ESLint over the console (with the import boundaries between features) and the formatting check.
 test-lint:
 	npm run lint
+	bash scripts/check-format.sh
 
 test-console:
 	npm run test --if-present -w @orvane/console -w @orvane/business

@@ -30,7 +30,8 @@ class Upstream final : public orvane::http::Handler {
       out.finish();
       return;
     }
-    static const std::string kPing = R"({"code":1,"message":"ok","success":true,"payload":{"status":"ok","items":[1,2,3]}})";
+    static const std::string kPing =
+        R"({"code":1,"message":"ok","success":true,"payload":{"status":"ok","items":[1,2,3]}})";
     out.start(200, {{"Content-Type", "application/json"}, {"Content-Length", std::to_string(kPing.size())}});
     if (out.write(kPing.data(), kPing.size())) out.finish();
   }

@@ -27,7 +27,8 @@ async function mergedDictionaries() {
   for (const feature of APP_FEATURES) {
     if (!feature.dictionaries) continue;
     for (const locale of ["zh-CN", "en-US"] as const) {
-      for (const [key, text] of flattenDictionary((await feature.dictionaries[locale]()).default)) merged[locale].set(key, text);
+      for (const [key, text] of flattenDictionary((await feature.dictionaries[locale]()).default))
+        merged[locale].set(key, text);
     }
   }
   return merged;
@@ -43,7 +44,9 @@ describe("app features", () => {
     async (_name, feature) => {
       const zh = (await feature.dictionaries!["zh-CN"]()).default;
       const en = (await feature.dictionaries!["en-US"]()).default;
-      expect(dictionaryPairProblems({ locale: "zh-CN", dictionary: zh }, { locale: "en-US", dictionary: en })).toEqual([]);
+      expect(dictionaryPairProblems({ locale: "zh-CN", dictionary: zh }, { locale: "en-US", dictionary: en })).toEqual(
+        [],
+      );
       const notChinese = [...flattenDictionary(zh)]
         .filter(([key, text]) => !SAME_IN_BOTH.has(key) && !/[\u3400-\u9fff]/.test(text))
         .map(([key]) => key);

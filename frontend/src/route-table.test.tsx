@@ -105,8 +105,18 @@ describe("feature manifests", () => {
   const feature: FeatureManifest = {
     name: "example",
     routes: [
-      { id: "app.example", path: "example/:id", mount: "app", load: async () => ({ default: () => <p>inside the frame</p> }) },
-      { id: "example-top", path: "example-top", mount: "root", load: async () => ({ default: () => <p>at the top</p> }) },
+      {
+        id: "app.example",
+        path: "example/:id",
+        mount: "app",
+        load: async () => ({ default: () => <p>inside the frame</p> }),
+      },
+      {
+        id: "example-top",
+        path: "example-top",
+        mount: "root",
+        load: async () => ({ default: () => <p>at the top</p> }),
+      },
     ],
     redirects: [{ from: "old-example", mount: "app", to: "/app/example/7" }],
   };

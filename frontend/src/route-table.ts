@@ -34,7 +34,11 @@ export function buildRoutes(features: readonly FeatureManifest[]): RouteObject[]
           path: "app",
           lazy: lazyRouteModule(loadFrameRoute),
           children: [
-            { id: "routes/app.sessions", path: "sessions", lazy: lazyRouteModule(() => import("./routes/app.sessions")) },
+            {
+              id: "routes/app.sessions",
+              path: "sessions",
+              lazy: lazyRouteModule(() => import("./routes/app.sessions")),
+            },
             ...featureRouteObjects(features, "app"),
             // The catch-all stays last: unknown paths below /app keep the frame.
             { id: "app.not-found", path: "*", lazy: lazyRouteModule(loadNotFoundRoute) },

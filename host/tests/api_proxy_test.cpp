@@ -131,7 +131,8 @@ TEST(ProxyForwarding, PassesEndToEndHeadersAndMethodDropsHopByHop) {
   ASSERT_EQ(proxy.setBaseURI(up.url()), "");
   StringBody body(R"({"name":"x"})");
   CaptureWriter out;
-  proxy.serve(http::Request{"DELETE", "/api/v1/items/7/echo",
+  proxy.serve(http::Request{"DELETE",
+                            "/api/v1/items/7/echo",
                             {{"Host", "127.0.0.1:1"},
                              {"Authorization", "Bearer token-1"},
                              {"Content-Type", "application/json"},
@@ -156,8 +157,8 @@ TEST(ProxyForwarding, PassesEndToEndHeadersAndMethodDropsHopByHop) {
   int traces = 0;
   for (const auto& h : echo["headers"]) traces += h[0] == "X-Trace";
   EXPECT_EQ(traces, 2);
-  for (const char* dropped : {"X-Private-Hop", "Keep-Alive", "Proxy-Authorization", "TE", "Upgrade", "Expect",
-                              "Accept"}) {
+  for (const char* dropped :
+       {"X-Private-Hop", "Keep-Alive", "Proxy-Authorization", "TE", "Upgrade", "Expect", "Accept"}) {
     EXPECT_EQ(echoedHeader(echo, dropped), "<absent>") << dropped;
   }
 }
@@ -174,10 +175,21 @@ TEST(ProxyForwarding, ReusedHandlesTakeEachRequestsOwnMethodAndBody) {
     bool chunked;  // no Content-Length: sent with chunked coding
   };
   const Case cases[] = {
-      {"POST", "0123456789", false}, {"GET", "", false},     {"HEAD", "", false},  {"GET", "", false},
-      {"PUT", "abcdef", true},       {"DELETE", "", false},  {"PATCH", "xy", false}, {"POST", "", true},
-      {"HEAD", "", false},           {"OPTIONS", "", false}, {"GET", "", false},     {"POST", "", false},
-      {"PUT", "", false},            {"PATCH", "", false},   {"GET", "", false},
+      {"POST", "0123456789", false},
+      {"GET", "", false},
+      {"HEAD", "", false},
+      {"GET", "", false},
+      {"PUT", "abcdef", true},
+      {"DELETE", "", false},
+      {"PATCH", "xy", false},
+      {"POST", "", true},
+      {"HEAD", "", false},
+      {"OPTIONS", "", false},
+      {"GET", "", false},
+      {"POST", "", false},
+      {"PUT", "", false},
+      {"PATCH", "", false},
+      {"GET", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method + " body=" + c.body + (c.chunked ? " chunked" : ""));

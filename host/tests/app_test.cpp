@@ -99,9 +99,9 @@ TEST(BoundMethods, WorkspaceIsTrimmedAndClearable) {
 TEST(CodexLookup, FindsOnlyExecutableRegularFiles) {
   TempDir bin, other, cwd;
   makeFile(bin.path / "codex", 0755);
-  makeFile(other.path / "codex", 0644);          // not executable
-  fs::create_directory(cwd.path / "codex");       // a folder, not a file
-  makeFile(other.path / "codex.exe", 0755);       // no extensions on Linux
+  makeFile(other.path / "codex", 0644);      // not executable
+  fs::create_directory(cwd.path / "codex");  // a folder, not a file
+  makeFile(other.path / "codex.exe", 0755);  // no extensions on Linux
   struct Case {
     std::string path;
     bool found;

@@ -48,12 +48,12 @@ TEST(ConsoleAssets, ServesFilesOfTheTreeWithTheirType) {
 
 TEST(ConsoleAssets, NamesThatLeaveOrBendTheTreeFallThroughTo404) {
   Host host(assets::consoleTree());
-  for (const char* target : {
-           "/assets/missing.js", "/login", "/app/skills", "/assets/../index.html", "/%2e%2e/index.html",
-           "/./index.html", "//index.html", "/.well-known%2Fappspecific%2Fcom.chrome.devtools.json",
-           "/.well-known%5Cappspecific%5Ccom.chrome.devtools.json", "/index.html%00", "/index.html%00.png",
-           "/index.html%", "/index.html%zz", "/..%2findex.html", "/.well-known\\appspecific", "index.html",
-           "/index.html/", "/../../etc/passwd"}) {
+  for (const char* target :
+       {"/assets/missing.js", "/login", "/app/skills", "/assets/../index.html", "/%2e%2e/index.html", "/./index.html",
+        "//index.html", "/.well-known%2Fappspecific%2Fcom.chrome.devtools.json",
+        "/.well-known%5Cappspecific%5Ccom.chrome.devtools.json", "/index.html%00", "/index.html%00.png", "/index.html%",
+        "/index.html%zz", "/..%2findex.html", "/.well-known\\appspecific", "index.html", "/index.html/",
+        "/../../etc/passwd"}) {
     auto out = request(host, "GET", target);
     EXPECT_EQ(out.status, 404) << target;
     EXPECT_EQ(out.body, "404 page not found\n") << target;

@@ -49,8 +49,8 @@ struct HostProcess {
 
   test::ClientReply call(const std::string& method, const nlohmann::json& args) const {
     std::string body = nlohmann::json{{"method", method}, {"args", args}}.dump();
-    return test::fetch("POST", origin + "/__orvane/bridge",
-                       {"Origin: " + origin, "Content-Type: application/json"}, &body);
+    return test::fetch("POST", origin + "/__orvane/bridge", {"Origin: " + origin, "Content-Type: application/json"},
+                       &body);
   }
 };
 
@@ -124,11 +124,8 @@ TEST(HostHttp, ServesTheNameItWasGiven) {
     std::string host;
     long status;
   } cases[] = {
-      {"localhost:" + port, 200},
-      {"LocalHost:" + port, 200},
-      {"127.0.0.1:" + port, 200},
-      {"localhost:1" + port, 421},
-      {"evil.example:" + port, 421},
+      {"localhost:" + port, 200},  {"LocalHost:" + port, 200},    {"127.0.0.1:" + port, 200},
+      {"localhost:1" + port, 421}, {"evil.example:" + port, 421},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(test::fetch("GET", p.origin + "/", {"Host: " + c.host}).status, c.status) << c.host;
@@ -225,9 +222,14 @@ TEST(HostHttp, ListenAddressParsing) {
     const char* host;  // nullptr: refused
     int port;
   } cases[] = {
-      {"127.0.0.1:8080", "127.0.0.1", 8080}, {"localhost:0", "127.0.0.1", 0}, {"[::1]:9", "::1", 9},
-      {"0.0.0.0:80", nullptr, 0},           {"127.0.0.1:x", nullptr, 0},     {"127.0.0.1:70000", nullptr, 0},
-      {"127.0.0.2:80", nullptr, 0},         {":80", nullptr, 0},
+      {"127.0.0.1:8080", "127.0.0.1", 8080},
+      {"localhost:0", "127.0.0.1", 0},
+      {"[::1]:9", "::1", 9},
+      {"0.0.0.0:80", nullptr, 0},
+      {"127.0.0.1:x", nullptr, 0},
+      {"127.0.0.1:70000", nullptr, 0},
+      {"127.0.0.2:80", nullptr, 0},
+      {":80", nullptr, 0},
   };
   for (const auto& c : cases) {
     std::string host;

@@ -11,8 +11,7 @@
 
 namespace orvane::test {
 
-LoopbackServer::LoopbackServer(
-    std::function<void(const http::Request&, http::BodySource&, http::ResponseWriter&)> fn) {
+LoopbackServer::LoopbackServer(std::function<void(const http::Request&, http::BodySource&, http::ResponseWriter&)> fn) {
   handler_.fn = std::move(fn);
   if (!server_.listen("127.0.0.1", 0).empty()) std::abort();
   server_.start();

@@ -2,14 +2,14 @@
 // Test doubles and loopback servers shared by the host tests.
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <vector>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "orvane/http/handler.h"
 #include "orvane/http/server.h"

@@ -38,7 +38,8 @@ function resolveTarget(specifier, importer) {
   if (specifier.startsWith("@orvane/business/")) {
     return `${importer.base}/packages/business/src/${specifier.slice("@orvane/business/".length)}`;
   }
-  if (specifier.startsWith("@/") && importer.app === "frontend") return `${importer.base}/frontend/src/${specifier.slice(2)}`;
+  if (specifier.startsWith("@/") && importer.app === "frontend")
+    return `${importer.base}/frontend/src/${specifier.slice(2)}`;
   return null;
 }
 
@@ -70,7 +71,8 @@ export default {
       if (!resolved) return;
       const target = locate(resolved);
       if (!target) return;
-      const report = (messageId, data = {}) => context.report({ node: source, messageId, data: { specifier, ...data } });
+      const report = (messageId, data = {}) =>
+        context.report({ node: source, messageId, data: { specifier, ...data } });
 
       if (importer.app === "business" && target.app === "frontend") return report("businessImportsApp");
       if (

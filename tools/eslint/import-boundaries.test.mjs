@@ -22,7 +22,10 @@ test("import boundaries", () => {
       { filename: `${F}/app-features.ts`, code: `import { s } from "@orvane/business/features/skills";` },
       { filename: `${B}/api/console-api.ts`, code: `import { z } from "zod"; import { t } from "../i18n/instance";` },
       { filename: `${F}/desktop-runtime/desktop-runtime.ts`, code: `import { h } from "./host-bridge";` },
-      { filename: `${F}/features/login/index.ts`, code: `export const l = { load: () => import("./routes/login-route") };` },
+      {
+        filename: `${F}/features/login/index.ts`,
+        code: `export const l = { load: () => import("./routes/login-route") };`,
+      },
     ],
     invalid: [
       {
@@ -69,7 +72,9 @@ test("the repository's lint configuration refuses a cross-feature deep import", 
   const root = fileURLToPath(new URL("../..", import.meta.url));
   const eslint = new ESLint({ cwd: root });
   const code = `import { fetchMeState } from "@orvane/business/features/me/api/me-state";\nexport const f = fetchMeState;\n`;
-  const [result] = await eslint.lintText(code, { filePath: `${root}frontend/src/features/frame/deep-import-fixture.ts` });
+  const [result] = await eslint.lintText(code, {
+    filePath: `${root}frontend/src/features/frame/deep-import-fixture.ts`,
+  });
   assert.deepEqual(
     result.messages.map((message) => message.ruleId),
     ["orvane/import-boundaries"],

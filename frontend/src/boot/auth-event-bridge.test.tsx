@@ -27,14 +27,24 @@ function filledClient() {
 describe("auth-event bridge", () => {
   it.each([
     { type: "signed-in" as const, steps: ["stop-channel u1", "reset-stores u1 cache=0"], navigations: [] },
-    { type: "signed-out" as const, steps: ["stop-channel u1", "reset-stores u1 cache=0", "clear-principal u1"], navigations: ["/login replace"] },
-    { type: "expired" as const, steps: ["stop-channel u1", "reset-stores u1 cache=0", "clear-principal u1"], navigations: ["/login replace"] },
+    {
+      type: "signed-out" as const,
+      steps: ["stop-channel u1", "reset-stores u1 cache=0", "clear-principal u1"],
+      navigations: ["/login replace"],
+    },
+    {
+      type: "expired" as const,
+      steps: ["stop-channel u1", "reset-stores u1 cache=0", "clear-principal u1"],
+      navigations: ["/login replace"],
+    },
   ])("$type: resets in order and navigates as needed", ({ type, steps, navigations }) => {
     const client = filledClient();
     const seen: string[] = [];
     unregister.push(
       registerAuthResetHook("stop-channel", (id) => seen.push(`stop-channel ${id}`)),
-      registerAuthResetHook("reset-stores", (id) => seen.push(`reset-stores ${id} cache=${client.getQueryCache().getAll().length}`)),
+      registerAuthResetHook("reset-stores", (id) =>
+        seen.push(`reset-stores ${id} cache=${client.getQueryCache().getAll().length}`),
+      ),
       registerAuthResetHook("clear-principal", (id) => seen.push(`clear-principal ${id}`)),
     );
     const navigated: string[] = [];
@@ -100,7 +110,10 @@ describe("auth events before the bridge mounts", () => {
               <Toaster />
             </QueryClientProvider>
           ),
-          children: [{ path: "app", Component: () => null }, { path: "login", Component: () => null }],
+          children: [
+            { path: "app", Component: () => null },
+            { path: "login", Component: () => null },
+          ],
         },
       ],
       { initialEntries: ["/app"] },

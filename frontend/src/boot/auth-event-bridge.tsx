@@ -26,7 +26,11 @@ export function handleAuthEvent(event: AuthEvent, queryClient: QueryClient, navi
 
 /** Skill lists are the only data whose text follows the user's language. */
 export function invalidateLanguageDependentQueries(queryClient: QueryClient): void {
-  for (const queryKey of [consoleQueryKeys.skills(), consoleQueryKeys.adminSkills(), sessionQueryKeys.capabilitySkills()]) {
+  for (const queryKey of [
+    consoleQueryKeys.skills(),
+    consoleQueryKeys.adminSkills(),
+    sessionQueryKeys.capabilitySkills(),
+  ]) {
     void queryClient.invalidateQueries({ queryKey });
   }
 }

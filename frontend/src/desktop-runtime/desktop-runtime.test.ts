@@ -73,7 +73,11 @@ describe("server base URI with the host bridge", () => {
 
   it("update calls pass through, full screen is asked of the window runtime", async () => {
     installHost({ fullscreen: async () => true });
-    expect(await getClientUpdateInfo()).toEqual({ current_version: "0.0.2", latest_version: "0.0.3", update_available: true });
+    expect(await getClientUpdateInfo()).toEqual({
+      current_version: "0.0.2",
+      latest_version: "0.0.3",
+      update_available: true,
+    });
     await expect(startClientUpdate()).rejects.toThrow("下载失败: timeout");
     expect(await isWindowFullscreen()).toBe(true);
     installHost({ fullscreen: async () => Promise.reject(new Error("gone")) });
@@ -123,7 +127,11 @@ describe("without a host bridge", () => {
   it.each([
     { name: "not JSON", history: "{", list: ["https://cur.example"] },
     { name: "not an array", history: '{"a":1}', list: ["https://cur.example"] },
-    { name: "mixed entries", history: '["https://x.example", 3, "", "https://cur.example", null]', list: ["https://cur.example", "https://x.example"] },
+    {
+      name: "mixed entries",
+      history: '["https://x.example", 3, "", "https://cur.example", null]',
+      list: ["https://cur.example", "https://x.example"],
+    },
   ])("reads a stored history that is $name", ({ history, list }) => {
     localStorage.setItem(URI_KEY, "https://cur.example");
     localStorage.setItem(HISTORY_KEY, history);

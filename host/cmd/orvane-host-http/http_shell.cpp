@@ -71,7 +71,8 @@ std::string injectBridgeTag(std::string_view html) {
   static constexpr std::string_view kTag = "<script src=\"/__orvane/bridge.js\"></script>";
   for (std::size_t i = 0; i + 5 <= html.size(); ++i) {
     if (strncasecmp(html.data() + i, "<head", 5) == 0 && i + 5 < html.size() &&
-        (html[i + 5] == '>' || html[i + 5] == ' ' || html[i + 5] == '\t' || html[i + 5] == '\n' || html[i + 5] == '\r')) {
+        (html[i + 5] == '>' || html[i + 5] == ' ' || html[i + 5] == '\t' || html[i + 5] == '\n' ||
+         html[i + 5] == '\r')) {
       auto close = html.find('>', i);
       if (close == std::string_view::npos) break;
       std::string out(html.substr(0, close + 1));

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (orvane::assets::targetToPath(input, path)) {
     if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos ||
         path.find('\\') != std::string::npos || path.find("//") != std::string::npos ||
-        path.find("/../") != std::string::npos || path.find("/./") != std::string::npos ||
-        path.ends_with("/..") || path.ends_with("/.") || path.ends_with("/")) {
+        path.find("/../") != std::string::npos || path.find("/./") != std::string::npos || path.ends_with("/..") ||
+        path.ends_with("/.") || path.ends_with("/")) {
       std::abort();
     }
   }

@@ -52,7 +52,8 @@ bool parseHTTPURL(const std::string& text, URLParts& parts) {
     parts.port = getPart(u, CURLUPART_PORT);
     parts.path = getPart(u, CURLUPART_PATH);
     parts.query = getPart(u, CURLUPART_QUERY);
-    ok = !parts.host.empty() && (http::equalsIgnoreCase(parts.scheme, "http") || http::equalsIgnoreCase(parts.scheme, "https"));
+    ok = !parts.host.empty() &&
+         (http::equalsIgnoreCase(parts.scheme, "http") || http::equalsIgnoreCase(parts.scheme, "https"));
   }
   curl_url_cleanup(u);
   return ok;
@@ -194,7 +195,8 @@ struct Exchange {
         ex->headers.back().value += " " + std::string(http::trimBlanks(line));
       }
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-      ex->headers.push_back({std::string(line.substr(0, colon)), std::string(http::trimBlanks(line.substr(colon + 1)))});
+      ex->headers.push_back(
+          {std::string(line.substr(0, colon)), std::string(http::trimBlanks(line.substr(colon + 1)))});
     }
     return size * n;
   }

@@ -35,7 +35,7 @@ BridgeResult App::call(const std::string& method, const nlohmann::json& args) {
     const char* name;
     std::size_t stringArgs;
   };
-  static constexpr Entry kMethods[] = {{"GetLocalAgentState", 0}, {"SetWorkspace", 1},       {"SetServerBaseURI", 1},
+  static constexpr Entry kMethods[] = {{"GetLocalAgentState", 0}, {"SetWorkspace", 1},        {"SetServerBaseURI", 1},
                                        {"GetServerBaseURI", 0},   {"GetClientUpdateInfo", 0}, {"StartClientUpdate", 0}};
   const Entry* entry = nullptr;
   for (const auto& e : kMethods) {

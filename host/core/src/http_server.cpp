@@ -69,7 +69,6 @@ const char* reason(int status) {
   }
 }
 
-
 // Buffered reading from the connection.
 class Reader {
  public:
@@ -246,7 +245,9 @@ class Writer final : public ResponseWriter {
     pending_ = (http11_ ? "HTTP/1.1 " : "HTTP/1.0 ") + std::to_string(status) + " " + reason(status) + "\r\n";
     bool hasLength = false;
     for (const auto& h : headers) {
-      if (equalsIgnoreCase(h.name, "Transfer-Encoding") || equalsIgnoreCase(h.name, "Connection") || equalsIgnoreCase(h.name, "Keep-Alive")) continue;
+      if (equalsIgnoreCase(h.name, "Transfer-Encoding") || equalsIgnoreCase(h.name, "Connection") ||
+          equalsIgnoreCase(h.name, "Keep-Alive"))
+        continue;
       if (equalsIgnoreCase(h.name, "Content-Length")) {
         char* end = nullptr;
         long long n = std::strtoll(h.value.c_str(), &end, 10);
@@ -255,7 +256,8 @@ class Writer final : public ResponseWriter {
         length_ = n;
       }
       // Header names and values with line breaks would split the answer.
-      if (h.name.find_first_of("\r\n:") != std::string::npos || h.value.find_first_of("\r\n") != std::string::npos) continue;
+      if (h.name.find_first_of("\r\n:") != std::string::npos || h.value.find_first_of("\r\n") != std::string::npos)
+        continue;
       pending_ += h.name + ": " + h.value + "\r\n";
     }
     if (bodyAllowed_ && !hasLength) {
@@ -334,8 +336,8 @@ class Writer final : public ResponseWriter {
 void simpleAnswer(int fd, int status, const char* text) {
   std::string msg = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) +
                     "\r\nContent-Type: text/plain; charset=utf-8\r\nX-Content-Type-Options: nosniff\r\n"
-                    "Connection: close\r\nContent-Length: " + std::to_string(std::strlen(text) + 1) + "\r\n\r\n" +
-                    text + "\n";
+                    "Connection: close\r\nContent-Length: " +
+                    std::to_string(std::strlen(text) + 1) + "\r\n\r\n" + text + "\n";
   iovec iov{msg.data(), msg.size()};
   writeAllTo(fd, &iov, 1);
 }
@@ -559,7 +561,8 @@ bool Server::serveRequest(Connection& c) {
   req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
   std::string version = line.substr(sp2 + 1);
   if (version != "HTTP/1.1" && version != "HTTP/1.0") return simpleAnswer(fd, 505, "unsupported HTTP version"), false;
-  if (req.target.empty() || req.target.find(' ') != std::string::npos) return simpleAnswer(fd, 400, "bad request"), false;
+  if (req.target.empty() || req.target.find(' ') != std::string::npos)
+    return simpleAnswer(fd, 400, "bad request"), false;
   bool http11 = version == "HTTP/1.1";
 
   std::size_t total = 0;
@@ -593,7 +596,8 @@ bool Server::serveRequest(Connection& c) {
     long long n = std::strtoll(cl->c_str(), &end, 10);
     if (cl->empty() || *end != '\0' || n < 0) return simpleAnswer(fd, 400, "bad request"), false;
     for (const auto& h : req.headers) {  // differing repeated lengths are refused
-      if (equalsIgnoreCase(h.name, "Content-Length") && h.value != *cl) return simpleAnswer(fd, 400, "bad request"), false;
+      if (equalsIgnoreCase(h.name, "Content-Length") && h.value != *cl)
+        return simpleAnswer(fd, 400, "bad request"), false;
     }
     body.setLength(n);
   }

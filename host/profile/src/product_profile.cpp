@@ -8,12 +8,13 @@
 __asm__(
     ".pushsection .note.orvane.version,\"a\",@note\n"
     ".balign 4\n"
-    ".long 7\n"          // owner name size, "Orvane" and its NUL
-    ".long 2f - 1f\n"    // description size
-    ".long 1\n"          // type: client version
+    ".long 7\n"        // owner name size, "Orvane" and its NUL
+    ".long 2f - 1f\n"  // description size
+    ".long 1\n"        // type: client version
     ".asciz \"Orvane\"\n"
     ".balign 4\n"
-    "1: .asciz \"" ORVANE_CLIENT_VERSION_VALUE "\"\n"
+    "1: .asciz \"" ORVANE_CLIENT_VERSION_VALUE
+    "\"\n"
     "2: .balign 4\n"
     ".popsection\n");
 
@@ -24,10 +25,11 @@ __asm__(
     ".balign 4\n"
     ".long 7\n"
     ".long 2f - 1f\n"
-    ".long 2\n"          // type: product name
+    ".long 2\n"  // type: product name
     ".asciz \"Orvane\"\n"
     ".balign 4\n"
-    "1: .asciz \"" ORVANE_PRODUCT_NAME_VALUE "\"\n"
+    "1: .asciz \"" ORVANE_PRODUCT_NAME_VALUE
+    "\"\n"
     "2: .balign 4\n"
     ".popsection\n");
 
@@ -49,12 +51,8 @@ std::string PublicURL(std::string_view path) {
 
 std::string_view productName() { return ORVANE_PRODUCT_NAME_VALUE; }
 
-std::string_view windowTitle() {
-  return productID() == "lumeta" ? "Brisel" : "Orvane Client";
-}
+std::string_view windowTitle() { return productID() == "lumeta" ? "Brisel" : "Orvane Client"; }
 
-std::string_view dataFolderName() {
-  return productID() == "lumeta" ? "brisel" : "orvane-client";
-}
+std::string_view dataFolderName() { return productID() == "lumeta" ? "brisel" : "orvane-client"; }
 
 }  // namespace orvane::profile

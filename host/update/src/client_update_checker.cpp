@@ -25,7 +25,9 @@ std::string gExePathOverride;
 
 std::string withCause(const char* text, const std::string& cause) { return std::string(text) + ": " + cause; }
 
-std::string httpStatusText(const char* text, long status) { return std::string(text) + ": HTTP " + std::to_string(status); }
+std::string httpStatusText(const char* text, long status) {
+  return std::string(text) + ": HTTP " + std::to_string(status);
+}
 
 std::string trimOneSlash(std::string s) {
   if (!s.empty() && s.back() == '/') s.pop_back();
@@ -54,8 +56,7 @@ class FolderGuard {
   std::string path_;
 };
 
-std::string fetchManifest(RunContext& ctx, const std::string& url, const std::string& version,
-                          ReleaseManifest& out) {
+std::string fetchManifest(RunContext& ctx, const std::string& url, const std::string& version, ReleaseManifest& out) {
   std::string body;
   bool overLimit = false;
   FetchFailure f;
@@ -125,7 +126,7 @@ std::string hexDigest(const unsigned char* md, unsigned len) {
 // Downloads the archive into a new file (owner read/write), hashing while
 // writing; at most kArchiveLimit bytes are accepted.
 std::string downloadClientArtifact(RunContext& ctx, const std::string& url, const std::string& sha256,
-                             const std::string& targetPath) {
+                                   const std::string& targetPath) {
   int fd = -1;
   std::string createError;
   bool writeFailed = false;
@@ -196,7 +197,9 @@ ClientUpdateChecker::ClientUpdateChecker(std::string catalogURL)
                           std::string(profile::clientVersion())) {}
 
 ClientUpdateChecker::ClientUpdateChecker(std::string catalogURL, std::string releaseBase, std::string clientVersion)
-    : catalogURL_(std::move(catalogURL)), releaseBase_(std::move(releaseBase)), clientVersion_(std::move(clientVersion)) {}
+    : catalogURL_(std::move(catalogURL)),
+      releaseBase_(std::move(releaseBase)),
+      clientVersion_(std::move(clientVersion)) {}
 
 ClientUpdateChecker::~ClientUpdateChecker() = default;
 
@@ -222,7 +225,8 @@ std::string ClientUpdateChecker::check(RunContext& ctx, ClientUpdateInfo& info) 
   bool available = false;
   if (order < 0) {
     ReleaseManifest manifest;
-    if (auto err = fetchManifest(ctx, releaseURL(releaseBase_, latest, "release.json"), latest, manifest); !err.empty()) return err;
+    if (auto err = fetchManifest(ctx, releaseURL(releaseBase_, latest, "release.json"), latest, manifest); !err.empty())
+      return err;
     ReleaseArtifact artifact;
     available = selectClientReleaseArtifact(manifest, artifact).empty();
   }
@@ -238,7 +242,8 @@ std::string ClientUpdateChecker::start(RunContext& ctx) {
   if (!info.update_available) return "当前已是最新版本";
 
   ReleaseManifest manifest;
-  if (auto err = fetchManifest(ctx, releaseURL(releaseBase_, info.latest_version, "release.json"), info.latest_version, manifest);
+  if (auto err = fetchManifest(ctx, releaseURL(releaseBase_, info.latest_version, "release.json"), info.latest_version,
+                               manifest);
       !err.empty())
     return err;
   ReleaseArtifact artifact;
@@ -250,8 +255,8 @@ std::string ClientUpdateChecker::start(RunContext& ctx) {
   FolderGuard guard(tempDir);
 
   const std::string artifactPath = tempDir + "/" + artifact.filename;
-  if (auto err = downloadClientArtifact(ctx, releaseURL(releaseBase_, info.latest_version, artifact.filename), artifact.sha256,
-                                  artifactPath);
+  if (auto err = downloadClientArtifact(ctx, releaseURL(releaseBase_, info.latest_version, artifact.filename),
+                                        artifact.sha256, artifactPath);
       !err.empty())
     return err;
 
@@ -268,9 +273,11 @@ std::string ClientUpdateChecker::start(RunContext& ctx) {
   plan.temp_dir = tempDir;
   plan.version = info.latest_version;
   std::string planJSON;
-  if (auto err = encodeClientUpdatePlan(plan, planJSON); !err.empty()) return withCause("生成 Client 升级计划失败", err);
+  if (auto err = encodeClientUpdatePlan(plan, planJSON); !err.empty())
+    return withCause("生成 Client 升级计划失败", err);
   const std::string planPath = tempDir + "/" + std::string(kPlanFileName);
-  if (auto err = writeNewFile(planPath, planJSON, 0600); !err.empty()) return withCause("写入 Client 升级计划失败", err);
+  if (auto err = writeNewFile(planPath, planJSON, 0600); !err.empty())
+    return withCause("写入 Client 升级计划失败", err);
 
   if (auto err = platform::launchDetached({helperPath, std::string(kHelperFlag), planPath}); !err.empty())
     return withCause("启动 Client 升级 helper 失败", err);

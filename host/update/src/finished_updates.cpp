@@ -59,8 +59,7 @@ int removeFinishedClientUpdates(std::string_view currentVersion) {
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
     std::string text;
     ClientUpdatePlan plan;
-    if (!readSmallFile(folder + "/" + std::string(kPlanFileName), text) ||
-        !decodeClientUpdatePlan(text, plan).empty())
+    if (!readSmallFile(folder + "/" + std::string(kPlanFileName), text) || !decodeClientUpdatePlan(text, plan).empty())
       continue;
     namespace fs = std::filesystem;
     if (plan.target_path != exe || plan.version != currentVersion ||

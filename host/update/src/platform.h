@@ -36,8 +36,7 @@ std::string temporaryDirectory();
 
 // Creates a new folder `parent`/`prefix`<unique suffix> readable only by the
 // owner. Returns false with an error text on failure.
-bool makeUniqueDirectory(const std::string& parent, std::string_view prefix, std::string& out,
-                         std::string& error);
+bool makeUniqueDirectory(const std::string& parent, std::string_view prefix, std::string& out, std::string& error);
 
 // Starts argv[0] with the given argument list in a session of its own: it
 // inherits the environment and working folder, is not waited for, and outlives

@@ -84,8 +84,7 @@ std::string temporaryDirectory() {
   return "/tmp";
 }
 
-bool makeUniqueDirectory(const std::string& parent, std::string_view prefix, std::string& out,
-                         std::string& error) {
+bool makeUniqueDirectory(const std::string& parent, std::string_view prefix, std::string& out, std::string& error) {
   std::string templ = parent;
   if (templ.empty() || templ.back() != '/') templ += '/';
   templ += prefix;

@@ -98,15 +98,18 @@ std::string decodeClientUpdatePlan(std::string_view body, ClientUpdatePlan& out)
   json doc;
   if (auto err = parseObject(body, doc); !err.empty()) return err;
   out = {};
-  for (auto [key, field] : {std::pair{"artifact_path", &out.artifact_path}, {"target_path", &out.target_path},
-                            {"temp_dir", &out.temp_dir}, {"version", &out.version}}) {
+  for (auto [key, field] : {std::pair{"artifact_path", &out.artifact_path},
+                            {"target_path", &out.target_path},
+                            {"temp_dir", &out.temp_dir},
+                            {"version", &out.version}}) {
     if (auto err = readString(doc, key, *field); !err.empty()) return err;
   }
   auto it = doc.find("parent_pid");
   if (it != doc.end() && !it->is_null()) {
     if (it->is_number_integer() && !it->is_number_unsigned()) {
       out.parent_pid = it->get<long long>();
-    } else if (it->is_number_unsigned() && it->get<unsigned long long>() <= static_cast<unsigned long long>(LLONG_MAX)) {
+    } else if (it->is_number_unsigned() &&
+               it->get<unsigned long long>() <= static_cast<unsigned long long>(LLONG_MAX)) {
       out.parent_pid = static_cast<long long>(it->get<unsigned long long>());
     } else {
       return std::string("field \"parent_pid\": expected an integer, got ") + it->dump();

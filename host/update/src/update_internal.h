@@ -65,12 +65,11 @@ std::string checkReleaseManifest(const ReleaseManifest& manifest, std::string_vi
 // `out`; or the error text.
 std::string selectClientReleaseArtifact(ReleaseManifest& manifest, ReleaseArtifact& out);
 // Same, for an explicit platform (the machine's names come from the platform layer).
-std::string selectClientReleaseArtifactFor(ReleaseManifest& manifest, std::string_view os,
-                                           std::string_view arch, ReleaseArtifact& out);
+std::string selectClientReleaseArtifactFor(ReleaseManifest& manifest, std::string_view os, std::string_view arch,
+                                           ReleaseArtifact& out);
 
 // -1, 0 or 1 (a older, equal, newer than b) in `result`; or the error text.
 std::string compareClientVersions(std::string_view a, std::string_view b, int& result);
-
 
 // ---- Archive -----------------------------------------------------------------
 

@@ -131,10 +131,9 @@ std::string catalogJSON(const std::string& version) {
 
 std::string manifestJSON(const std::string& version, const std::string& filename, const std::string& sha256,
                          const std::string& os, const std::string& arch) {
-  nlohmann::json doc = {
-      {"schema", "orvane.client-release/v1"},
-      {"version", version},
-      {"artifacts", {{{"os", os}, {"arch", arch}, {"filename", filename}, {"sha256", sha256}}}}};
+  nlohmann::json doc = {{"schema", "orvane.client-release/v1"},
+                        {"version", version},
+                        {"artifacts", {{{"os", os}, {"arch", arch}, {"filename", filename}, {"sha256", sha256}}}}};
   return doc.dump();
 }
 

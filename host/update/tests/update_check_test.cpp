@@ -19,7 +19,7 @@ struct CheckCase {
   const char* what;
   std::string catalog;
   int catalogStatus = 200;
-  std::string manifest;  // served at the published version's release.json when not empty
+  std::string manifest;   // served at the published version's release.json when not empty
   std::string wantError;  // exact text; a trailing "*" matches a prefix
   std::string wantLatest = "";
   bool wantAvailable = false;
@@ -54,8 +54,8 @@ TEST(ClientUpdateCheck, CatalogueAndManifestCases) {
       {"not JSON", "<html>", 200, "", "解析 Client 发布目录失败: *"},
       {"wrong schema", R"({"schema":"orvane.release-catalog/v1","components":[]})", 200, "",
        "Client 发布目录协议不匹配: orvane.release-catalog/v1"},
-      {"no client component", componentCatalog(R"({"id":"orvane-server","kind":"service","version":"1.0.0"})"), 200,
-       "", "Client 发布目录缺少 orvane-client"},
+      {"no client component", componentCatalog(R"({"id":"orvane-server","kind":"service","version":"1.0.0"})"), 200, "",
+       "Client 发布目录缺少 orvane-client"},
       {"first client component of wrong kind",
        componentCatalog(R"({"id":"orvane-client","kind":"mobile","version":"0.1.0"},)"
                         R"({"id":"orvane-client","kind":"desktop","version":"0.1.0"})"),
@@ -68,13 +68,13 @@ TEST(ClientUpdateCheck, CatalogueAndManifestCases) {
       {"manifest version with trailing blank", testing::catalogJSON("0.1.0"), 200,
        testing::manifestJSON("0.1.0 ", "c.zip", kHex, "linux", "amd64"), "Client 发布信息协议或版本不匹配"},
       {"manifest wrong schema", testing::catalogJSON("0.1.0"), 200,
-       R"({"schema":"orvane.client-release/v2","version":"0.1.0","artifacts":[]})",
-       "Client 发布信息协议或版本不匹配"},
+       R"({"schema":"orvane.client-release/v2","version":"0.1.0","artifacts":[]})", "Client 发布信息协议或版本不匹配"},
   };
   for (const auto& c : cases) {
     TestHttpServer server;
     server.set("/releases/versions.json", {c.catalogStatus, c.catalog});
-    const std::string manifestPath = "/releases/orvane-client/" + (c.wantLatest.empty() ? std::string("0.1.0") : c.wantLatest) + "/release.json";
+    const std::string manifestPath =
+        "/releases/orvane-client/" + (c.wantLatest.empty() ? std::string("0.1.0") : c.wantLatest) + "/release.json";
     if (!c.manifest.empty()) server.set(manifestPath, {200, c.manifest});
     ClientUpdateChecker checker(server.url("/releases/versions.json"), server.url("/releases/"), "0.0.2");
     ClientUpdateInfo info;

@@ -13,11 +13,24 @@ TEST(CompareClientVersions, OrdersNumericallyAndRejectsOtherForms) {
     const char* b;
     int want;  // 2 = error
   } cases[] = {
-      {"0.0.2", "0.0.2", 0},  {"0.0.2", "0.0.10", -1}, {"0.1.0", "0.0.9", 1},    {"1.0.0", "0.99.99", 1},
-      {"00.0.02", "0.0.2", 0}, {"+1.0.0", "1.0.0", 0},  {"-0.0.0", "0.0.0", 0},   {"0.0.2", "v0.1.0", 2},
-      {"0.0.2", "0.1", 2},    {"0.0.2", "0.1.0.0", 2}, {"0.0.2", "0.1.0-rc1", 2}, {"0.0.2", "0.1.0+b", 2},
-      {"0.0.2", "0. 1.0", 2}, {"0.0.2", "0..0", 2},    {"0.0.2", "0.-1.0", 2},   {"0.0.2", "", 2},
-      {"0.0.2", "99999999999999999999.0.0", 2},        {"0.0.2", "9223372036854775807.0.0", -1},
+      {"0.0.2", "0.0.2", 0},
+      {"0.0.2", "0.0.10", -1},
+      {"0.1.0", "0.0.9", 1},
+      {"1.0.0", "0.99.99", 1},
+      {"00.0.02", "0.0.2", 0},
+      {"+1.0.0", "1.0.0", 0},
+      {"-0.0.0", "0.0.0", 0},
+      {"0.0.2", "v0.1.0", 2},
+      {"0.0.2", "0.1", 2},
+      {"0.0.2", "0.1.0.0", 2},
+      {"0.0.2", "0.1.0-rc1", 2},
+      {"0.0.2", "0.1.0+b", 2},
+      {"0.0.2", "0. 1.0", 2},
+      {"0.0.2", "0..0", 2},
+      {"0.0.2", "0.-1.0", 2},
+      {"0.0.2", "", 2},
+      {"0.0.2", "99999999999999999999.0.0", 2},
+      {"0.0.2", "9223372036854775807.0.0", -1},
       // Every part is read, even after an earlier one has decided.
       {"1.0.x", "0.0.0", 2},
   };
@@ -39,7 +52,7 @@ TEST(SelectClientReleaseArtifact, ChecksNameAndChecksum) {
     std::string filename, sha256, want;
   } cases[] = {
       {"orvane-client.zip", hex, ""},
-      {"  orvane-client.zip \t", " " + std::string(64, 'A') + " ", ""},  // trimmed, lower-cased
+      {"  orvane-client.zip \t", " " + std::string(64, 'A') + " ", ""},        // trimmed, lower-cased
       {"\u3000orvane-client.zip\u00a0", std::string(64, 'a') + "\u2009", ""},  // Unicode white space too
       {"dir/orvane-client.zip", hex, "Client 发布制品字段非法"},
       {"dir\\orvane-client.zip", hex, "Client 发布制品字段非法"},
@@ -76,7 +89,8 @@ TEST(SelectClientReleaseArtifact, FirstMatchForThePlatformDecides) {
 
   ReleaseManifest none;
   none.artifacts = {{"windows", "amd64", "w.zip", hex}, {"Linux", "amd64", "l.zip", hex}};
-  EXPECT_EQ(selectClientReleaseArtifactFor(none, "linux", "amd64", got), "Client 发布目录缺少当前平台制品: linux/amd64");
+  EXPECT_EQ(selectClientReleaseArtifactFor(none, "linux", "amd64", got),
+            "Client 发布目录缺少当前平台制品: linux/amd64");
 }
 
 TEST(CleanArchiveEntryName, RejectsNamesLeavingTheFolder) {
@@ -120,9 +134,8 @@ TEST(ClientUpdatePlan, WrittenCompactInKeyOrderAndReadBack) {
   ClientUpdatePlan plan{"/tmp/u/a.zip", 4242, "/opt/orvane/orvane-client", "/tmp/u", "0.0.3"};
   std::string json;
   ASSERT_EQ(encodeClientUpdatePlan(plan, json), "");
-  EXPECT_EQ(json,
-            R"({"artifact_path":"/tmp/u/a.zip","parent_pid":4242,"target_path":"/opt/orvane/orvane-client",)"
-            R"("temp_dir":"/tmp/u","version":"0.0.3"})");
+  EXPECT_EQ(json, R"({"artifact_path":"/tmp/u/a.zip","parent_pid":4242,"target_path":"/opt/orvane/orvane-client",)"
+                  R"("temp_dir":"/tmp/u","version":"0.0.3"})");
   ClientUpdatePlan back;
   ASSERT_EQ(decodeClientUpdatePlan(json, back), "");
   EXPECT_EQ(back.artifact_path, plan.artifact_path);

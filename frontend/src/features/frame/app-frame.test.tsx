@@ -32,9 +32,9 @@ vi.mock("./user-menu", () => ({
   ),
 }));
 vi.mock("@/features/sessions", async () => {
-  const { useSelectionInAddress } = await vi.importActual<typeof import("@/features/sessions/components/use-selection-in-address")>(
-    "@/features/sessions/components/use-selection-in-address",
-  );
+  const { useSelectionInAddress } = await vi.importActual<
+    typeof import("@/features/sessions/components/use-selection-in-address")
+  >("@/features/sessions/components/use-selection-in-address");
   return {
     SessionWorkspace: ({ layout }: SessionWorkspaceProps) => {
       const [params] = useSearchParams();
@@ -53,10 +53,12 @@ vi.mock("@/features/sessions", async () => {
 
 const { AppFrame } = await import("./app-frame");
 
-const slow = (text: string, ms = 40): RouteObject["lazy"] => async () => {
-  await new Promise((resolve) => setTimeout(resolve, ms));
-  return { Component: () => <p>{text}</p> };
-};
+const slow =
+  (text: string, ms = 40): RouteObject["lazy"] =>
+  async () => {
+    await new Promise((resolve) => setTimeout(resolve, ms));
+    return { Component: () => <p>{text}</p> };
+  };
 
 function start(path: string) {
   const router = createMemoryRouter(
@@ -79,7 +81,8 @@ function start(path: string) {
   return router;
 }
 
-const address = (router: ReturnType<typeof start>) => `${router.state.location.pathname}${router.state.location.search}`;
+const address = (router: ReturnType<typeof start>) =>
+  `${router.state.location.pathname}${router.state.location.search}`;
 
 async function settle(ms = 200) {
   await act(async () => new Promise((resolve) => setTimeout(resolve, ms)));

@@ -59,10 +59,7 @@ export function AppFrame({ replacement }: { replacement?: ReactNode }) {
     if (setupTarget) void navigate(setupTarget, { replace: true });
   }, [setupTarget, navigate]);
 
-  const menu = buildMenu(
-    { advancedEnabled: identity.advancedEnabled, developerMode: me?.orvaneDevModel ?? false },
-    t,
-  );
+  const menu = buildMenu({ advancedEnabled: identity.advancedEnabled, developerMode: me?.orvaneDevModel ?? false }, t);
 
   function openSessions() {
     setChoice({ view: "workspace", pathname: location.pathname });
@@ -135,7 +132,12 @@ export function AppFrame({ replacement }: { replacement?: ReactNode }) {
   }
 
   return (
-    <SettingsView menu={menu} pathname={location.pathname} onOpenSessions={openSessions} onSignOut={() => void signOut()}>
+    <SettingsView
+      menu={menu}
+      pathname={location.pathname}
+      onOpenSessions={openSessions}
+      onSignOut={() => void signOut()}
+    >
       {content}
     </SettingsView>
   );

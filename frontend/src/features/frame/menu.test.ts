@@ -18,7 +18,18 @@ describe("menu building", () => {
 
   it.each([
     [false, false, []],
-    [true, false, ["desktop-session-list", "desktop-triggers", "desktop-agent-definitions", "desktop-skills", "desktop-mcp", "desktop-approval-policy"]],
+    [
+      true,
+      false,
+      [
+        "desktop-session-list",
+        "desktop-triggers",
+        "desktop-agent-definitions",
+        "desktop-skills",
+        "desktop-mcp",
+        "desktop-approval-policy",
+      ],
+    ],
     [false, true, ["desktop-tools"]],
   ])("advanced=%s developer=%s adds %j", (advancedEnabled, developerMode, added) => {
     const shown = buildMenu({ advancedEnabled, developerMode }, (key) => key).flatMap((g) => g.items.map((i) => i.key));
@@ -51,7 +62,9 @@ describe("active menu item", () => {
   });
 
   it("marks exactly one item for a skill editor address", () => {
-    const active = MENU_GROUPS.flatMap((g) => g.items).filter((item) => isMenuItemActive("/app/skills/s1/edit", item.path));
+    const active = MENU_GROUPS.flatMap((g) => g.items).filter((item) =>
+      isMenuItemActive("/app/skills/s1/edit", item.path),
+    );
     expect(active.map((item) => item.key)).toEqual(["desktop-skills"]);
   });
 });

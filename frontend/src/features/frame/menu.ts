@@ -39,7 +39,13 @@ export const MENU_GROUPS: readonly MenuGroupEntry[] = [
     items: [
       { key: "desktop-dashboard", path: "/app", labelKey: "menu.dashboard", icon: Gauge },
       { key: "desktop-resources", path: "/app/resources", labelKey: "menu.resources", icon: HardDrive },
-      { key: "desktop-session-list", path: "/app/session-list", labelKey: "menu.sessionList", icon: Rows3, shown: "advanced" },
+      {
+        key: "desktop-session-list",
+        path: "/app/session-list",
+        labelKey: "menu.sessionList",
+        icon: Rows3,
+        shown: "advanced",
+      },
     ],
   },
   {
@@ -47,7 +53,13 @@ export const MENU_GROUPS: readonly MenuGroupEntry[] = [
     titleKey: "menu.operations",
     items: [
       { key: "desktop-approvals", path: "/app/approvals", labelKey: "menu.approvals", icon: ShieldCheck },
-      { key: "desktop-triggers", path: "/app/triggers", labelKey: "menu.userTriggers", icon: RadioTower, shown: "advanced" },
+      {
+        key: "desktop-triggers",
+        path: "/app/triggers",
+        labelKey: "menu.userTriggers",
+        icon: RadioTower,
+        shown: "advanced",
+      },
       {
         key: "desktop-agent-definitions",
         path: "/app/agent-definitions",
@@ -55,7 +67,13 @@ export const MENU_GROUPS: readonly MenuGroupEntry[] = [
         icon: Bot,
         shown: "advanced",
       },
-      { key: "desktop-skills", path: "/app/skills", labelKey: "menu.userSkills", icon: NotebookText, shown: "advanced" },
+      {
+        key: "desktop-skills",
+        path: "/app/skills",
+        labelKey: "menu.userSkills",
+        icon: NotebookText,
+        shown: "advanced",
+      },
       { key: "desktop-tools", path: "/app/tools", labelKey: "menu.tools", icon: Boxes, shown: "developer" },
       { key: "desktop-mcp", path: "/app/mcp", labelKey: "menu.mcp", icon: Link2, shown: "advanced" },
       { key: "desktop-connections", path: "/app/connections", labelKey: "menu.connections", icon: Cable },
@@ -66,7 +84,12 @@ export const MENU_GROUPS: readonly MenuGroupEntry[] = [
     key: "desktop-personal-settings",
     titleKey: "menu.personalSettings",
     items: [
-      { key: "desktop-account-management", path: "/app/account-management", labelKey: "menu.userAccount", icon: UserCog },
+      {
+        key: "desktop-account-management",
+        path: "/app/account-management",
+        labelKey: "menu.userAccount",
+        icon: UserCog,
+      },
       {
         key: "desktop-approval-policy",
         path: "/app/approval-policy",

@@ -5,11 +5,7 @@ import { CircleArrowUp, LoaderCircle } from "lucide-react";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 import { Button, buttonClassName } from "@orvane/business/ui/button";
 import { ErrorAlert } from "@orvane/business/ui/error-alert";
-import {
-  getClientUpdateInfo,
-  startClientUpdate,
-  type ClientUpdateInfo,
-} from "../../desktop-runtime/desktop-runtime";
+import { getClientUpdateInfo, startClientUpdate, type ClientUpdateInfo } from "../../desktop-runtime/desktop-runtime";
 
 export const UPDATE_CHECK_INTERVAL_MS = 3_600_000;
 

@@ -46,7 +46,9 @@ function start({ withSetupPage }: { withSetupPage: boolean }) {
       path: "/login",
       element: (
         <ConsoleLocaleProvider deps={signedOut}>
-          <LoginPage data={{ destination: "/app", serverBaseURI: "https://old.example", history: [], serverError: "" }} />
+          <LoginPage
+            data={{ destination: "/app", serverBaseURI: "https://old.example", history: [], serverError: "" }}
+          />
         </ConsoleLocaleProvider>
       ),
     },

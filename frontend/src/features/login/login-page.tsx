@@ -147,7 +147,9 @@ export function LoginPage({ data }: { data: LoginPageData }) {
                 alt={productName}
                 className="size-9 rounded-lg border border-zinc-200 dark:border-zinc-700"
               />
-              <span className="text-lg font-semibold tracking-tight text-zinc-900 dark:text-zinc-50">{productName}</span>
+              <span className="text-lg font-semibold tracking-tight text-zinc-900 dark:text-zinc-50">
+                {productName}
+              </span>
             </div>
             <Badge>
               <ShieldCheck aria-hidden />

@@ -28,7 +28,8 @@ export function answerSegments(text: string): AnswerSegment[] {
   const raw: AnswerSegment[] = [];
   let prose: string[] = [];
   const flush = () => {
-    if (prose.length > 0 && prose.some((line) => line.trim() !== "")) raw.push({ kind: "markdown", text: prose.join("\n") });
+    if (prose.length > 0 && prose.some((line) => line.trim() !== ""))
+      raw.push({ kind: "markdown", text: prose.join("\n") });
     prose = [];
   };
   for (let i = 0; i < lines.length; i += 1) {

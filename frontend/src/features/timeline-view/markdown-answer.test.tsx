@@ -39,7 +39,8 @@ function dangerousAttributes(el: Element): string[] {
       const value = attr.value.trim().toLowerCase();
       if (attr.name.startsWith("on")) found.push(`${node.tagName}[${attr.name}]`);
       if (["href", "src", "action", "formaction", "srcset", "xlink:href"].includes(attr.name)) {
-        if (!/^(https?:|mailto:|\/download\/workspace\?)/.test(value)) found.push(`${node.tagName}[${attr.name}=${value}]`);
+        if (!/^(https?:|mailto:|\/download\/workspace\?)/.test(value))
+          found.push(`${node.tagName}[${attr.name}=${value}]`);
       }
     }
   }
@@ -99,10 +100,22 @@ describe("hostile answers", () => {
 
 describe("links in answers", () => {
   it.each([
-    ["web link opens outside without referrer or opener", "[site](https://example.com/a)", "a[target=_blank][rel='noreferrer noopener'][href='https://example.com/a']"],
+    [
+      "web link opens outside without referrer or opener",
+      "[site](https://example.com/a)",
+      "a[target=_blank][rel='noreferrer noopener'][href='https://example.com/a']",
+    ],
     ["mail link", "[mail](mailto:a@example.com)", "a[href='mailto:a@example.com']"],
-    ["workspace file becomes a file button", "[report](artifacts/report.md)", "button[data-slot=file-link][title='artifacts/report.md']"],
-    ["workspace file with a blank in its name", "[notes](docs/meeting notes.md)", "button[data-slot=file-link][title='docs/meeting notes.md']"],
+    [
+      "workspace file becomes a file button",
+      "[report](artifacts/report.md)",
+      "button[data-slot=file-link][title='artifacts/report.md']",
+    ],
+    [
+      "workspace file with a blank in its name",
+      "[notes](docs/meeting notes.md)",
+      "button[data-slot=file-link][title='docs/meeting notes.md']",
+    ],
     ["download page link", "[get](/download/workspace?path=out%2Fa.csv)", "a[data-slot=download-link][target=_blank]"],
   ])("%s", (_name, source, selector) => {
     const el = render(source, { onOpenFile: () => undefined, onDownloadFile: () => undefined });

@@ -41,7 +41,11 @@ function textOf(node: HastChild | HastNode): string {
 function fenceLanguage(code: HastChild | undefined): string {
   if (!code || code.type !== "element") return "";
   const classes = code.properties?.className;
-  const list: unknown[] = Array.isArray(classes) ? classes : typeof classes === "string" ? String(classes).split(" ") : [];
+  const list: unknown[] = Array.isArray(classes)
+    ? classes
+    : typeof classes === "string"
+      ? String(classes).split(" ")
+      : [];
   for (const name of list) {
     if (typeof name === "string" && name.startsWith("language-")) return name.slice("language-".length);
   }
@@ -64,7 +68,11 @@ function buildComponents(actions: MarkdownActions): Components {
       );
     },
     a({ href, children }) {
-      return <AnswerLink href={href} actions={actions}>{children}</AnswerLink>;
+      return (
+        <AnswerLink href={href} actions={actions}>
+          {children}
+        </AnswerLink>
+      );
     },
     img({ src, alt }) {
       return <ImagePlaceholder src={typeof src === "string" ? src : ""} alt={alt ?? ""} actions={actions} />;
@@ -120,7 +128,13 @@ function ImagePlaceholder({ src, alt, actions }: { src: string; alt: string; act
   );
 }
 
-export const MarkdownAnswer = memo(function MarkdownAnswer({ text, actions }: { text: string; actions: MarkdownActions }) {
+export const MarkdownAnswer = memo(function MarkdownAnswer({
+  text,
+  actions,
+}: {
+  text: string;
+  actions: MarkdownActions;
+}) {
   const components = useMemo(() => buildComponents(actions), [actions]);
   const segments = useMemo(() => answerSegments(text), [text]);
   return (

@@ -10,8 +10,14 @@ describe("link targets", () => {
     ["./docs/a%20b.md", { kind: "file", path: "docs/a b.md" }],
     ["https://example.com/x?y=1", { kind: "external", href: "https://example.com/x?y=1" }],
     ["mailto:a@b.c", { kind: "external", href: "mailto:a@b.c" }],
-    ["/download/workspace?path=out%2Fa.csv", { kind: "download", path: "out/a.csv", href: "/download/workspace?path=out%2Fa.csv" }],
-    [`${window.location.origin}/download/workspace?path=a.md`, { kind: "download", path: "a.md", href: "/download/workspace?path=a.md" }],
+    [
+      "/download/workspace?path=out%2Fa.csv",
+      { kind: "download", path: "out/a.csv", href: "/download/workspace?path=out%2Fa.csv" },
+    ],
+    [
+      `${window.location.origin}/download/workspace?path=a.md`,
+      { kind: "download", path: "a.md", href: "/download/workspace?path=a.md" },
+    ],
     ["/download/workspace?path=a.md&x=1", { kind: "none" }],
     ["javascript:alert(1)", { kind: "none" }],
     ["JAVASCRIPT:alert(1)", { kind: "none" }],

@@ -44,7 +44,12 @@ export function ObservationCard({
 }) {
   const { t } = useTranslation();
   const tone = observationTone(observation.status);
-  const Icon = tone === "error" ? XCircle : tone === "warning" ? AlertTriangle : (KIND_ICONS[observation.observation_kind] ?? Puzzle);
+  const Icon =
+    tone === "error"
+      ? XCircle
+      : tone === "warning"
+        ? AlertTriangle
+        : (KIND_ICONS[observation.observation_kind] ?? Puzzle);
   const rows = observationRows(observation, inputPreview);
   const details = observationDetails(observation);
   const error = observationError(observation, t);
@@ -59,7 +64,11 @@ export function ObservationCard({
         <Icon
           className={cn(
             "size-3.5 shrink-0",
-            tone === "error" ? "text-red-600 dark:text-red-400" : tone === "warning" ? "text-amber-600 dark:text-amber-400" : "text-zinc-500",
+            tone === "error"
+              ? "text-red-600 dark:text-red-400"
+              : tone === "warning"
+                ? "text-amber-600 dark:text-amber-400"
+                : "text-zinc-500",
           )}
           aria-hidden
         />
@@ -93,8 +102,12 @@ export function ObservationCard({
             ))}
           </dl>
         )}
-        {details.evidence.length > 0 && <DetailList title={t("timelineView.details.evidence")} items={details.evidence} />}
-        {details.citations.length > 0 && <DetailList title={t("timelineView.details.citations")} items={details.citations} />}
+        {details.evidence.length > 0 && (
+          <DetailList title={t("timelineView.details.evidence")} items={details.evidence} />
+        )}
+        {details.citations.length > 0 && (
+          <DetailList title={t("timelineView.details.citations")} items={details.citations} />
+        )}
         {error && (
           <div
             data-slot="observation-error"
@@ -116,7 +129,10 @@ export function ObservationCard({
           </div>
         )}
         {summary && (
-          <div data-slot="observation-summary" className="max-h-64 overflow-auto break-words whitespace-pre-wrap text-zinc-700 dark:text-zinc-300">
+          <div
+            data-slot="observation-summary"
+            className="max-h-64 overflow-auto break-words whitespace-pre-wrap text-zinc-700 dark:text-zinc-300"
+          >
             {summary}
           </div>
         )}

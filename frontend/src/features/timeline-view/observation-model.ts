@@ -141,7 +141,10 @@ export function observationRows(observation: ObservationRecord, inputPreview: st
       break;
     case "mcp_generic":
     case "connector_generic":
-      add("timelineView.rows.resource", pick([input], ["resource"]) || pick([input], ["url"]) || pick([input], ["path"]));
+      add(
+        "timelineView.rows.resource",
+        pick([input], ["resource"]) || pick([input], ["url"]) || pick([input], ["path"]),
+      );
       break;
   }
   return rows;

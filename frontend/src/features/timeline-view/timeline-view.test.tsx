@@ -40,7 +40,8 @@ function render(props: Partial<TimelineViewProps>, ref?: React.Ref<TimelineViewH
   );
 }
 
-const drawn = () => [...container.querySelectorAll<HTMLElement>("[data-slot=timeline-node]")].map((el) => el.dataset.nodeId);
+const drawn = () =>
+  [...container.querySelectorAll<HTMLElement>("[data-slot=timeline-node]")].map((el) => el.dataset.nodeId);
 const scroller = () => container.querySelector<HTMLElement>("[data-slot=timeline-scroll]")!;
 const wheel = (deltaY: number) =>
   act(() => {
@@ -78,7 +79,9 @@ describe("windowed drawing", () => {
     const onLoadEarlier = vi.fn(() => 0);
     render({ nodes: conversation(10), hasEarlier: true, loadingEarlier: true, onLoadEarlier });
     wheel(-100);
-    expect(container.querySelector("[data-slot=timeline-loading-earlier]")?.textContent).toBe("Loading earlier messages");
+    expect(container.querySelector("[data-slot=timeline-loading-earlier]")?.textContent).toBe(
+      "Loading earlier messages",
+    );
     render({ nodes: conversation(10), hasEarlier: false, loadingEarlier: false, onLoadEarlier });
     wheel(-100);
     await act(async () => undefined);

@@ -138,7 +138,10 @@ function TimelineScroller({
       settle(0);
       return;
     }
-    Promise.resolve(result).then((count) => settle(typeof count === "number" ? count : 0), () => settle(0));
+    Promise.resolve(result).then(
+      (count) => settle(typeof count === "number" ? count : 0),
+      () => settle(0),
+    );
   }, [measureAnchor, moveWindow]);
 
   const reachBottom = useCallback(() => {

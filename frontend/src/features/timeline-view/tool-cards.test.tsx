@@ -67,19 +67,39 @@ describe("observation rows", () => {
       "shell: command from the input, the rest from the payload, empty values left out",
       { observation_kind: "shell", ui_payload: { working_dir: "/w", exit_code: 0, stdout: "ok", stderr: "" } },
       '{"command":"ls -la"}',
-      [["command", "ls -la"], ["working dir", "/w"], ["exit code", "0"], ["stdout", "ok"]],
+      [
+        ["command", "ls -la"],
+        ["working dir", "/w"],
+        ["exit code", "0"],
+        ["stdout", "ok"],
+      ],
     ],
     [
       "file write: bytes fall back to written_bytes, mode joins op and flags",
-      { observation_kind: "file_write", ui_payload: { path: "a/b.md", written_bytes: 12, op: "append", allow_shrink: true } },
+      {
+        observation_kind: "file_write",
+        ui_payload: { path: "a/b.md", written_bytes: 12, op: "append", allow_shrink: true },
+      },
       "",
-      [["path", "a/b.md"], ["bytes", "12"], ["mode", "op:append, allow_shrink"]],
+      [
+        ["path", "a/b.md"],
+        ["bytes", "12"],
+        ["mode", "op:append, allow_shrink"],
+      ],
     ],
     [
       "fetch: path from body_path, status from http_status_ok",
-      { observation_kind: "search_fetch", ui_payload: { url: "https://e.x", body_path: "tmp/b.html", http_status_ok: true, content_type: "text/html" } },
+      {
+        observation_kind: "search_fetch",
+        ui_payload: { url: "https://e.x", body_path: "tmp/b.html", http_status_ok: true, content_type: "text/html" },
+      },
       "",
-      [["url", "https://e.x"], ["path", "tmp/b.html"], ["status", "true"], ["content", "text/html"]],
+      [
+        ["url", "https://e.x"],
+        ["path", "tmp/b.html"],
+        ["status", "true"],
+        ["content", "text/html"],
+      ],
     ],
     [
       "connector: resource from the input url",
@@ -103,9 +123,21 @@ describe("write mode badge", () => {
   it.each<[string, Partial<ToolMessageNode>, string]>([
     ["input op append with a path", { inputPreview: '{"op":"append","path":"a.md"}' }, "append"],
     ["input op without a path is not a write", { inputPreview: '{"op":"append"}' }, ""],
-    ["payload op wins over the input", { inputPreview: '{"op":"append","path":"a.md"}', observation: observation({ ui_payload: { op: "replace" } }) }, "replace"],
-    ["file_write kind with an append flag", { inputPreview: '{"append":true}', observation: observation({ observation_kind: "file_write" }) }, "append"],
-    ["file_write kind with a false append flag", { observation: observation({ observation_kind: "file_write", ui_payload: { append: false } }) }, "replace"],
+    [
+      "payload op wins over the input",
+      { inputPreview: '{"op":"append","path":"a.md"}', observation: observation({ ui_payload: { op: "replace" } }) },
+      "replace",
+    ],
+    [
+      "file_write kind with an append flag",
+      { inputPreview: '{"append":true}', observation: observation({ observation_kind: "file_write" }) },
+      "append",
+    ],
+    [
+      "file_write kind with a false append flag",
+      { observation: observation({ observation_kind: "file_write", ui_payload: { append: false } }) },
+      "replace",
+    ],
     ["unknown op", { inputPreview: '{"op":"delete","path":"a.md"}' }, ""],
   ])("%s", (_name, fields, mode) => {
     expect(toolWriteMode(toolNode("a1", fields))).toBe(mode);
@@ -125,7 +157,14 @@ describe("tool cards", () => {
       observation_kind: "shell",
       status: "failed",
       summary: "should not show",
-      error: { code: "E_EXIT", message: "exit 2", detail: "exit 2", retryable: true, system_failure: false, user_fixable: false },
+      error: {
+        code: "E_EXIT",
+        message: "exit 2",
+        detail: "exit 2",
+        retryable: true,
+        system_failure: false,
+        user_fixable: false,
+      },
     });
     draw([toolNode("a1", { status: "error", observation: obs, outputPreview: "x" })]);
     const box = container.querySelector("[data-slot=observation-error]")!;
@@ -150,8 +189,13 @@ describe("tool cards", () => {
   });
 
   it("heads the message of a waiting call as pending and a failed call's as error", () => {
-    draw([toolNode("a1", { status: "waiting_pending", errorMessage: "confirm?" }), toolNode("a2", { status: "error", errorMessage: "boom" })]);
-    const headings = [...container.querySelectorAll("[data-slot=tool-section] > div:first-child")].map((el) => el.textContent);
+    draw([
+      toolNode("a1", { status: "waiting_pending", errorMessage: "confirm?" }),
+      toolNode("a2", { status: "error", errorMessage: "boom" }),
+    ]);
+    const headings = [...container.querySelectorAll("[data-slot=tool-section] > div:first-child")].map(
+      (el) => el.textContent,
+    );
     expect(headings).toEqual(["pending", "error"]);
   });
 
@@ -165,7 +209,9 @@ describe("tool cards", () => {
       toolNode("a1", { defaultCollapsed: true, outputPreview: "o".repeat(300) }),
       toolNode("a2", { defaultCollapsed: true, status: "running", outputPreview: "" }),
     ]);
-    const open = [...container.querySelectorAll("[data-slot=tool-message] > button")].map((b) => b.getAttribute("aria-expanded"));
+    const open = [...container.querySelectorAll("[data-slot=tool-message] > button")].map((b) =>
+      b.getAttribute("aria-expanded"),
+    );
     expect(open).toEqual(["false", "true"]);
   });
 
@@ -208,13 +254,23 @@ describe("tool cards", () => {
 
 describe("generated pictures", () => {
   const imageNode = (result: unknown) =>
-    toolNode("a1", { internalToolId: "image_generate", observation: observation({ observation_kind: "image", status: "success", ui_payload: { result } }) });
+    toolNode("a1", {
+      internalToolId: "image_generate",
+      observation: observation({ observation_kind: "image", status: "success", ui_payload: { result } }),
+    });
 
   function drawWith(node: TimelineNode, loadStoredFile: (id: string) => Promise<Blob>, onOpenStoredFile = vi.fn()) {
     act(() =>
       root.render(
         <WithTexts>
-          <TimelineView nodes={[node]} sessionId="a1" hasEarlier={false} loadingEarlier={false} loadStoredFile={loadStoredFile} onOpenStoredFile={onOpenStoredFile} />
+          <TimelineView
+            nodes={[node]}
+            sessionId="a1"
+            hasEarlier={false}
+            loadingEarlier={false}
+            loadStoredFile={loadStoredFile}
+            onOpenStoredFile={onOpenStoredFile}
+          />
         </WithTexts>,
       ),
     );
@@ -223,7 +279,11 @@ describe("generated pictures", () => {
 
   it.each([
     ["a picture is drawn and opens its stored file", new Blob(["x"], { type: "image/png" }), "ready"],
-    ["a file that is not a picture shows the failure icon", new Blob(["<svg onload=alert(1)>"], { type: "image/svg+xml" }), "failed"],
+    [
+      "a file that is not a picture shows the failure icon",
+      new Blob(["<svg onload=alert(1)>"], { type: "image/svg+xml" }),
+      "failed",
+    ],
   ])("%s", async (_name, blob, state) => {
     URL.createObjectURL = vi.fn(() => "blob:picture");
     URL.revokeObjectURL = vi.fn();

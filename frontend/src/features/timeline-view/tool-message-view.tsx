@@ -112,7 +112,10 @@ export function ToolMessageView({
         disabled={active}
         className="flex w-full items-center gap-2 px-3 py-2 text-left"
       >
-        <ChevronRight className={cn("size-3.5 shrink-0 text-zinc-400 transition-transform", open && "rotate-90")} aria-hidden />
+        <ChevronRight
+          className={cn("size-3.5 shrink-0 text-zinc-400 transition-transform", open && "rotate-90")}
+          aria-hidden
+        />
         <Wrench className="size-3.5 shrink-0 text-zinc-500" aria-hidden />
         <span data-slot="tool-title" className="truncate font-medium text-zinc-800 dark:text-zinc-100">
           {node.internalToolId}

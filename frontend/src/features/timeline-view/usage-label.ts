@@ -16,7 +16,8 @@ export function formatCompactCount(value: number): string {
   for (const [unit, suffix] of SUFFIXES) {
     if (abs < unit) continue;
     const quotient = abs / unit;
-    const text = quotient < 10 ? (Math.round(quotient * 10) / 10).toFixed(1).replace(/\.0$/, "") : String(Math.round(quotient));
+    const text =
+      quotient < 10 ? (Math.round(quotient * 10) / 10).toFixed(1).replace(/\.0$/, "") : String(Math.round(quotient));
     return `${sign}${text}${suffix}`;
   }
   return `${sign}${abs}`;

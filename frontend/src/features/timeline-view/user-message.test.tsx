@@ -21,18 +21,32 @@ afterEach(() => {
   container.remove();
 });
 
-function draw(nodes: TimelineNode[], resolveFileReferences?: ResolveFileReferences, locale: "en-US" | "zh-CN" = "en-US") {
+function draw(
+  nodes: TimelineNode[],
+  resolveFileReferences?: ResolveFileReferences,
+  locale: "en-US" | "zh-CN" = "en-US",
+) {
   act(() =>
     root.render(
       <WithTexts key={locale} locale={locale}>
-        <TimelineView nodes={nodes} sessionId="a1" hasEarlier={false} loadingEarlier={false} resolveFileReferences={resolveFileReferences} />
+        <TimelineView
+          nodes={nodes}
+          sessionId="a1"
+          hasEarlier={false}
+          loadingEarlier={false}
+          resolveFileReferences={resolveFileReferences}
+        />
       </WithTexts>,
     ),
   );
 }
 
 const chips = () =>
-  [...container.querySelectorAll<HTMLElement>("[data-slot=attachment-chip]")].map((el) => [el.dataset.kind, el.textContent, el.title]);
+  [...container.querySelectorAll<HTMLElement>("[data-slot=attachment-chip]")].map((el) => [
+    el.dataset.kind,
+    el.textContent,
+    el.title,
+  ]);
 
 describe("attachments of a user message", () => {
   it("names images, stored files and inline files, with sizes", () => {
@@ -57,7 +71,12 @@ describe("attachments of a user message", () => {
 
 describe("file references in a user message", () => {
   it.each([
-    ["plain references", "read #{file:A1} and #{FILE:a1} then #{file:b2}", ["#{file:A1}", "#{file:b2}"], "read and then"],
+    [
+      "plain references",
+      "read #{file:A1} and #{FILE:a1} then #{file:b2}",
+      ["#{file:A1}", "#{file:b2}"],
+      "read and then",
+    ],
     ["a link around a reference", "see [notes](#{file:n9})  please\n  thanks", ["#{file:n9}"], "see please\nthanks"],
     ["no reference", "hello", [], "hello"],
   ])("%s", (_name, text, refs, shown) => {
@@ -96,7 +115,13 @@ describe("answers", () => {
     expect(container.querySelector("[data-slot=usage-label]")).toBeNull();
     const done = answerNode("a1", "**bold** so far", {
       reasoning: "thinking out loud",
-      usage: usage({ prompt_tokens: 25_000, cached_prompt_tokens: 0, cached_prompt_tokens_reported: true, completion_tokens: 10, total_tokens: 25_010 }),
+      usage: usage({
+        prompt_tokens: 25_000,
+        cached_prompt_tokens: 0,
+        cached_prompt_tokens_reported: true,
+        completion_tokens: 10,
+        total_tokens: 25_010,
+      }),
     });
     draw([done], undefined, "zh-CN");
     expect(container.querySelector("strong")?.textContent).toBe("bold");
@@ -106,7 +131,10 @@ describe("answers", () => {
   });
 
   it("keeps a finished turn's thinking collapsed until opened, and a streaming one open with its label", () => {
-    draw([answerNode("a1", "", { reasoning: "step one", streaming: true }), answerNode("a2", "done", { reasoning: "step two" })]);
+    draw([
+      answerNode("a1", "", { reasoning: "step one", streaming: true }),
+      answerNode("a2", "done", { reasoning: "step two" }),
+    ]);
     const sections = [...container.querySelectorAll<HTMLElement>("[data-slot=thinking]")];
     expect(sections.map((s) => s.dataset.open)).toEqual(["true", "false"]);
     expect(sections[0].textContent).toContain("Thinking");

@@ -5,9 +5,9 @@
 
 namespace orvane::profile {
 
-std::string_view productID();          // "orvane" unless the build says otherwise
-std::string_view clientVersion();      // "major.minor.patch"
-std::string_view publicDownloadBase(); // release download server, as configured
+std::string_view productID();           // "orvane" unless the build says otherwise
+std::string_view clientVersion();       // "major.minor.patch"
+std::string_view publicDownloadBase();  // release download server, as configured
 
 // The public download base with trailing "/" removed, one "/", then `path`
 // with leading "/" removed.

@@ -102,7 +102,8 @@ void DownloadFileWriter::start(int status, const http::Headers& headers) {
   // The name is checked and then created exclusively, so a file that appears in
   // between is skipped rather than replaced.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = rules::uniqueDownloadPath(dir_, name, [](const std::string& p) { return access(p.c_str(), F_OK) == 0; });
+    std::string path =
+        rules::uniqueDownloadPath(dir_, name, [](const std::string& p) { return access(p.c_str(), F_OK) == 0; });
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       fd_ = fd;

@@ -47,7 +47,8 @@ void serveDroppedFile(WebKitURISchemeRequest* request, gpointer data) {
   std::string id = path && *path == '/' ? path + 1 : "";
   auto it = shell.droppedFiles.find(id);
   if (it == shell.droppedFiles.end())
-    return finishWithError(request, GErrorPtr(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such dropped file")));
+    return finishWithError(request,
+                           GErrorPtr(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such dropped file")));
   auto file = GRef<GFile>::adopt(g_file_new_for_path(it->second.c_str()));
   shell.droppedFiles.erase(it);
   GError* error = nullptr;
@@ -57,7 +58,8 @@ void serveDroppedFile(WebKitURISchemeRequest* request, gpointer data) {
   auto info = GRef<GFileInfo>::adopt(
       g_file_input_stream_query_info(stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
   if (info) size = g_file_info_get_size(info.get());
-  auto response = GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(G_INPUT_STREAM(stream.get()), size));
+  auto response =
+      GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(G_INPUT_STREAM(stream.get()), size));
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(rules::kConsoleOrigin).c_str());
   soup_message_headers_append(headers, "Content-Type", "application/octet-stream");
@@ -77,7 +79,8 @@ std::optional<nlohmann::json> offerFile(Shell& shell, GFile* file) {
   GChars path(g_file_get_path(file));
   if (!path) return std::nullopt;  // not a local file
   auto info = GRef<GFileInfo>::adopt(g_file_query_info(
-      file, G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE "," G_FILE_ATTRIBUTE_TIME_MODIFIED,
+      file,
+      G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE "," G_FILE_ATTRIBUTE_TIME_MODIFIED,
       G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
   if (!info || g_file_info_get_file_type(info.get()) != G_FILE_TYPE_REGULAR) return std::nullopt;
   std::string id = rules::randomToken();
@@ -85,10 +88,11 @@ std::optional<nlohmann::json> offerFile(Shell& shell, GFile* file) {
   GChars base(g_path_get_basename(path.get()));
   const char* contentType = g_file_info_get_content_type(info.get());
   GChars mime(contentType ? g_content_type_get_mime_type(contentType) : nullptr);
-  return nlohmann::json{{"url", std::string(kDropScheme) + "://file/" + id},
-                        {"name", base.get()},
-                        {"type", mime && std::string(mime.get()) != "application/octet-stream" ? mime.get() : ""},
-                        {"lastModified", g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_TIME_MODIFIED) * 1000}};
+  return nlohmann::json{
+      {"url", std::string(kDropScheme) + "://file/" + id},
+      {"name", base.get()},
+      {"type", mime && std::string(mime.get()) != "application/octet-stream" ? mime.get() : ""},
+      {"lastModified", g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_TIME_MODIFIED) * 1000}};
 }
 
 gboolean onDrop(GtkDropTarget*, const GValue* value, double x, double y, gpointer data) {

@@ -60,7 +60,8 @@ bool hasRequestKey(const http::Headers& headers, std::string_view key) {
 }
 
 void stripRequestKey(http::Headers& headers) {
-  std::erase_if(headers, [](const http::Header& h) { return http::equalsIgnoreCase(h.name, std::string(kRequestKeyHeader)); });
+  std::erase_if(headers,
+                [](const http::Header& h) { return http::equalsIgnoreCase(h.name, std::string(kRequestKeyHeader)); });
 }
 
 GateDecision gateConsoleRequest(const http::Request& request, std::string_view key,

@@ -64,8 +64,8 @@ void failRequest(WebKitURISchemeRequest* request, const char* text) {
 // A short plain-text answer of the window itself (main thread).
 void answerText(WebKitURISchemeRequest* request, int status, std::string_view text) {
   std::string body = std::string(text) + "\n";
-  auto stream = GRef<GInputStream>::adopt(
-      g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()), static_cast<gssize>(body.size()), g_free));
+  auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_data(
+      g_memdup2(body.data(), body.size()), static_cast<gssize>(body.size()), g_free));
   finishResponse(request, stream.get(), static_cast<gint64>(body.size()), status,
                  {{"Content-Type", "text/plain; charset=utf-8"}, {"X-Content-Type-Options", "nosniff"}});
 }
@@ -77,7 +77,8 @@ class SchemeWriter final : public http::ResponseWriter {
   SchemeWriter(GRef<WebKitURISchemeRequest> request, bool sandbox) : request_(std::move(request)), sandbox_(sandbox) {}
   ~SchemeWriter() override {
     fd_.reset();
-    if (!started_) invokeOnMain([request = std::move(request_)] { failRequest(request.get(), "the host gave no answer"); });
+    if (!started_)
+      invokeOnMain([request = std::move(request_)] { failRequest(request.get(), "the host gave no answer"); });
   }
   SchemeWriter(const SchemeWriter&) = delete;
   SchemeWriter& operator=(const SchemeWriter&) = delete;
@@ -165,21 +166,22 @@ void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   http::Request req = std::move(*parsed);
   // Decided before the body is touched: asking WebKit for a body that refers
   // to a Blob or File ends the process.
-  rules::GateDecision gate = rules::gateConsoleRequest(
-      req, shell.requestKey, [&] { return shell.tickets.take(uri ? uri : "", req.method); });
+  rules::GateDecision gate =
+      rules::gateConsoleRequest(req, shell.requestKey, [&] { return shell.tickets.take(uri ? uri : "", req.method); });
   if (!gate.forward) return answerText(request, gate.status, gate.text);
   rules::stripRequestKey(req.headers);
   GRef<GInputStream> body;
   if (gate.readBody) body = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (body) addBodyFraming(body.get(), req.headers);
   http::Handler* handler = shell.config->handler;
-  bool queued = postWork(shell.requests, [handler, sandbox = gate.sandbox, owned = GRef<WebKitURISchemeRequest>::retain(request),
-                                          body = std::move(body), req = std::move(req)]() mutable {
-    GioBody source(std::move(body));
-    SchemeWriter writer(std::move(owned), sandbox);
-    handler->serve(req, source, writer);
-    writer.finish();
-  });
+  bool queued =
+      postWork(shell.requests, [handler, sandbox = gate.sandbox, owned = GRef<WebKitURISchemeRequest>::retain(request),
+                                body = std::move(body), req = std::move(req)]() mutable {
+        GioBody source(std::move(body));
+        SchemeWriter writer(std::move(owned), sandbox);
+        handler->serve(req, source, writer);
+        writer.finish();
+      });
   if (!queued) failRequest(request, "the window is closing");
 }
 

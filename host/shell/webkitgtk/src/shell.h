@@ -70,11 +70,11 @@ struct Shell {
   UploadListener uploads;
   rules::NavigationTickets tickets;  // main thread
   GRef<GtkApplication> app;
-  GtkWindow* window = nullptr;   // owned by GTK while open
+  GtkWindow* window = nullptr;    // owned by GTK while open
   WebKitWebView* view = nullptr;  // owned by the window
   GRef<WebKitWebContext> webContext;
   GRef<WebKitNetworkSession> session;
-  GRef<JSCContext> replyContext;  // owns the JS values of bridge replies
+  GRef<JSCContext> replyContext;                    // owns the JS values of bridge replies
   std::map<std::string, std::string> droppedFiles;  // id -> local path, each served once (main thread)
   bool automation = false;
 };

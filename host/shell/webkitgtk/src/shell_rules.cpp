@@ -11,8 +11,7 @@ namespace {
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
       return false;
   }
   return true;
@@ -32,9 +31,7 @@ std::optional<std::string> consoleTarget(std::string_view uri) {
   return target;
 }
 
-bool isForbiddenNavigation(std::string_view uri) {
-  return startsWithNoCase(uri, "file:");
-}
+bool isForbiddenNavigation(std::string_view uri) { return startsWithNoCase(uri, "file:"); }
 
 std::string readBridgeMessage(std::string_view text, std::string_view expectedToken, BridgeMessage& out) {
   nlohmann::json message = nlohmann::json::parse(text, nullptr, false);

@@ -23,7 +23,8 @@ class CorsWriter final : public http::ResponseWriter {
   void start(int status, const http::Headers& headers) override {
     http::Headers all;
     for (const auto& h : headers) {
-      if (http::equalsIgnoreCase(h.name, kAllowOrigin) || http::equalsIgnoreCase(h.name, "Access-Control-Expose-Headers"))
+      if (http::equalsIgnoreCase(h.name, kAllowOrigin) ||
+          http::equalsIgnoreCase(h.name, "Access-Control-Expose-Headers"))
         continue;  // the server's own CORS answer is for its origin, not this one
       all.push_back(h);
     }
@@ -50,7 +51,8 @@ void UploadGate::serve(const http::Request& request, http::BodySource& body, htt
   if (http::equalsIgnoreCase(request.method, "OPTIONS") &&
       http::findHeader(request.headers, "Access-Control-Request-Method")) {
     http::Headers preflight = cors;
-    preflight.push_back({"Access-Control-Allow-Methods", *http::findHeader(request.headers, "Access-Control-Request-Method")});
+    preflight.push_back(
+        {"Access-Control-Allow-Methods", *http::findHeader(request.headers, "Access-Control-Request-Method")});
     if (const std::string* asked = http::findHeader(request.headers, "Access-Control-Request-Headers"))
       preflight.push_back({"Access-Control-Allow-Headers", *asked});
     preflight.push_back({"Access-Control-Max-Age", "600"});

@@ -142,13 +142,10 @@ WebKitWebView* buildWebView(Shell& shell) {
   auto content = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   installPageScripts(shell, content.get());
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
-                                            "web-context", shell.webContext.get(),
-                                            "network-session", shell.session.get(),
-                                            "user-content-manager", content.get(),
-                                            "settings", settings.get(),
-                                            "is-controlled-by-automation", shell.automation ? TRUE : FALSE,
-                                            nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.webContext.get(),
+                                            "network-session", shell.session.get(), "user-content-manager",
+                                            content.get(), "settings", settings.get(), "is-controlled-by-automation",
+                                            shell.automation ? TRUE : FALSE, nullptr));
   const Rgba& bg = systemPrefersDark() ? shell.config->window.darkBackground : shell.config->window.lightBackground;
   GdkRGBA rgba{bg.red / 255.0f, bg.green / 255.0f, bg.blue / 255.0f, bg.alpha / 255.0f};
   webkit_web_view_set_background_color(view, &rgba);

@@ -23,7 +23,8 @@ TEST(DownloadNames, ContentDisposition) {
       {"attachment; filename=plain.csv", "plain.csv"},
       {"attachment;filename=tight.csv;size=3", "tight.csv"},
       {R"(attachment; filename="semi;colon \"q\".txt"; x=1)", "semi;colon \"q\".txt"},
-      {"attachment; filename*=UTF-8''%E6%8A%A5%E5%91%8A.txt; filename=\"fallback.txt\"", "\xE6\x8A\xA5\xE5\x91\x8A.txt"},
+      {"attachment; filename*=UTF-8''%E6%8A%A5%E5%91%8A.txt; filename=\"fallback.txt\"",
+       "\xE6\x8A\xA5\xE5\x91\x8A.txt"},
       {"attachment; FILENAME*=utf-8'en'a%20b.txt", "a b.txt"},
       {"attachment; filename*=ISO-8859-1''caf%E9.txt; filename=cafe.txt", "cafe.txt"},
       {R"(attachment; filename="../../etc/passwd")", "../../etc/passwd"},  // cleaned later

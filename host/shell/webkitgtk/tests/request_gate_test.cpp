@@ -25,11 +25,14 @@ TEST(RequestGate, ForwardedTargets) {
     const char* target;
     bool forwarded;
   } cases[] = {
-      {"/api/v1/x", true},          {"/api/", true},           {"/api/v1/x?y=/z", true},
-      {"/", false},                 {"/index.html", false},    {"/assets/app.js?v=1", false},
-      {"/apix/v1", false},          {"/api", false},           {"/app/skills", false},
-      {"/x/../api/v1", true},       {"/x/%2e%2E/api/v1", true}, {"/%2e/api/v1", true},
-      {"/a/./b", true},             {"/a/.%2e/b", true},       {"/a/..b/c", false},
+      {"/api/v1/x", true},        {"/api/", true},
+      {"/api/v1/x?y=/z", true},   {"/", false},
+      {"/index.html", false},     {"/assets/app.js?v=1", false},
+      {"/apix/v1", false},        {"/api", false},
+      {"/app/skills", false},     {"/x/../api/v1", true},
+      {"/x/%2e%2E/api/v1", true}, {"/%2e/api/v1", true},
+      {"/a/./b", true},           {"/a/.%2e/b", true},
+      {"/a/..b/c", false},
   };
   for (const auto& c : cases) EXPECT_EQ(rules::isForwardedTarget(c.target), c.forwarded) << c.target;
 }
@@ -46,9 +49,10 @@ TEST(RequestGate, TheKeyOpensTheForwardingOnlyFromTheConsoleOrigin) {
       {"key from the console origin",
        request("POST", "/api/v1/x", {{"Origin", "orvane://console"}, {"X-Orvane-Request-Key", kKey}}), true, true, 0},
       {"key from another origin",
-       request("POST", "/api/v1/x", {{"Origin", "http://evil.test"}, {"X-Orvane-Request-Key", kKey}}), false, false, 403},
-      {"key from an opaque origin",
-       request("POST", "/api/v1/x", {{"Origin", "null"}, {"X-Orvane-Request-Key", kKey}}), false, false, 403},
+       request("POST", "/api/v1/x", {{"Origin", "http://evil.test"}, {"X-Orvane-Request-Key", kKey}}), false, false,
+       403},
+      {"key from an opaque origin", request("POST", "/api/v1/x", {{"Origin", "null"}, {"X-Orvane-Request-Key", kKey}}),
+       false, false, 403},
       {"wrong key", request("POST", "/api/v1/x", {{"X-Orvane-Request-Key", kKey + "x"}}), false, false, 403},
       {"empty key", request("POST", "/api/v1/x", {{"X-Orvane-Request-Key", ""}}), false, false, 403},
       {"two keys", request("POST", "/api/v1/x", {{"X-Orvane-Request-Key", kKey}, {"X-Orvane-Request-Key", kKey}}),
@@ -89,7 +93,8 @@ TEST(RequestGate, NavigationsWithATicketAreSandboxedAndReadOnlyTextBodies) {
        true, true, 0},
       {"text form", request("POST", "/api/v1/sso/authorize", {{"Content-Type", "text/plain"}}), true, true, 0},
       {"multipart form (may hold files)",
-       request("POST", "/api/v1/sso/authorize", {{"Content-Type", "multipart/form-data; boundary=x"}}), false, false, 403},
+       request("POST", "/api/v1/sso/authorize", {{"Content-Type", "multipart/form-data; boundary=x"}}), false, false,
+       403},
       {"POST without a type", request("POST", "/api/v1/sso/authorize"), false, false, 403},
   };
   for (const auto& c : cases) {

@@ -66,7 +66,8 @@ TEST(BridgeMessages, TokenIsRequired) {
     EXPECT_EQ(error.empty(), c.accepted) << c.text << " -> " << error;
   }
   orvane::BridgeMessage message;
-  ASSERT_EQ(rules::readBridgeMessage(R"({"method":"SetWorkspace","args":[" /w "],"token":"t0k3n"})", token, message), "");
+  ASSERT_EQ(rules::readBridgeMessage(R"({"method":"SetWorkspace","args":[" /w "],"token":"t0k3n"})", token, message),
+            "");
   EXPECT_EQ(message.method, "SetWorkspace");
   EXPECT_EQ(message.args, nlohmann::json::array({" /w "}));
   // An empty expected token never matches (no secret, no calls).
@@ -99,10 +100,9 @@ TEST(Downloads, UniquePathNeverOverwrites) {
   EXPECT_EQ(rules::uniqueDownloadPath("/d", "b.txt", exists), "/d/b.txt");
   EXPECT_EQ(rules::uniqueDownloadPath("/d/", "a.txt", exists), "/d/a (2).txt");
   EXPECT_EQ(rules::uniqueDownloadPath("/d", "noext", exists), "/d/noext (1)");
-  EXPECT_EQ(rules::uniqueDownloadPath("/d", "archive.tar.gz", [](const std::string& p) {
-              return p == "/d/archive.tar.gz";
-            }),
-            "/d/archive.tar (1).gz");
+  EXPECT_EQ(
+      rules::uniqueDownloadPath("/d", "archive.tar.gz", [](const std::string& p) { return p == "/d/archive.tar.gz"; }),
+      "/d/archive.tar (1).gz");
 }
 
 TEST(Token, RandomAndHex) {
@@ -118,14 +118,10 @@ TEST(ColourScheme, DarkFromGtkSettings) {
     const char* theme;
     bool dark;
   } cases[] = {
-      {false, "Adwaita", false},
-      {false, "", false},
-      {true, "Adwaita", true},
-      {false, "Adwaita-dark", true},
-      {false, "Adwaita:dark", true},
-      {false, "Dark-Adwaita", false},
-      {false, "-dark", true},
-      {false, "dark", false},
+      {false, "Adwaita", false},     {false, "", false},
+      {true, "Adwaita", true},       {false, "Adwaita-dark", true},
+      {false, "Adwaita:dark", true}, {false, "Dark-Adwaita", false},
+      {false, "-dark", true},        {false, "dark", false},
   };
   for (const auto& c : cases) EXPECT_EQ(rules::prefersDarkScheme(c.preferDark, c.theme), c.dark) << c.theme;
 }

@@ -47,8 +47,7 @@ export function errorForFailedStatus(status: number, body: unknown): ConsoleApiE
 
 /** The error for a reply whose envelope could not be unwrapped. */
 export function errorForUnwrapFailure(status: number, body: unknown, failure: unknown): ConsoleApiError {
-  const unwrapText =
-    failure instanceof Error && failure.message ? failure.message : t("auth.businessRequestFailed");
+  const unwrapText = failure instanceof Error && failure.message ? failure.message : t("auth.businessRequestFailed");
   return new ConsoleApiError(envelopeMessage(body) || unwrapText, {
     code: envelopeCode(body),
     kind: kindForStatus(status),

@@ -119,7 +119,9 @@ describe("401 handling and reporting", () => {
     server.reply("GET /api/v1/a", { status: 401 });
     server.reply("GET /api/v1/b", { status: 401 });
     const shown: string[] = [];
-    const failures = await Promise.all([api.requestJSON("/a"), api.requestJSON("/b")].map((p) => p.catch((e: unknown) => e)));
+    const failures = await Promise.all(
+      [api.requestJSON("/a"), api.requestJSON("/b")].map((p) => p.catch((e: unknown) => e)),
+    );
     failures.forEach((failure) => reportErrorLater(failure, (text) => shown.push(text)));
     await nextTick();
     expect(events).toEqual([{ type: "expired", principalID: "" }]);
@@ -166,11 +168,51 @@ describe("successful replies and requests sent", () => {
     contentType: RegExp | undefined;
     body: string;
   }[] = [
-    { name: "signed-in read", call: () => api.requestJSON("/h"), method: "GET", authorization: true, accept: true, contentType: undefined, body: "" },
-    { name: "signed-in write", call: () => api.requestJSON("/h", { new_password: "x" }, "POST"), method: "POST", authorization: true, accept: true, contentType: /^application\/json$/, body: '{"new_password":"x"}' },
-    { name: "public write", call: () => api.requestPublicJSON("/h", { a: 1 }, "POST"), method: "POST", authorization: false, accept: true, contentType: /^application\/json$/, body: '{"a":1}' },
-    { name: "deletion", call: () => api.requestJSON("/h", undefined, "DELETE"), method: "DELETE", authorization: true, accept: true, contentType: undefined, body: "" },
-    { name: "raw download", call: () => api.requestRaw("/h"), method: "GET", authorization: true, accept: false, contentType: undefined, body: "" },
+    {
+      name: "signed-in read",
+      call: () => api.requestJSON("/h"),
+      method: "GET",
+      authorization: true,
+      accept: true,
+      contentType: undefined,
+      body: "",
+    },
+    {
+      name: "signed-in write",
+      call: () => api.requestJSON("/h", { new_password: "x" }, "POST"),
+      method: "POST",
+      authorization: true,
+      accept: true,
+      contentType: /^application\/json$/,
+      body: '{"new_password":"x"}',
+    },
+    {
+      name: "public write",
+      call: () => api.requestPublicJSON("/h", { a: 1 }, "POST"),
+      method: "POST",
+      authorization: false,
+      accept: true,
+      contentType: /^application\/json$/,
+      body: '{"a":1}',
+    },
+    {
+      name: "deletion",
+      call: () => api.requestJSON("/h", undefined, "DELETE"),
+      method: "DELETE",
+      authorization: true,
+      accept: true,
+      contentType: undefined,
+      body: "",
+    },
+    {
+      name: "raw download",
+      call: () => api.requestRaw("/h"),
+      method: "GET",
+      authorization: true,
+      accept: false,
+      contentType: undefined,
+      body: "",
+    },
   ];
 
   it.each(headerCases)("$name sends the right method, headers and body", async (c) => {
@@ -209,9 +251,21 @@ describe("requestRaw", () => {
   });
 
   it.each([
-    { name: "envelope failure in a JSON message", reply: { body: { code: 3, message: "gone" } }, error: { kind: "business", message: "gone" } },
-    { name: "server error without JSON", reply: { status: 500, body: "oops", headers: { "Content-Type": "text/plain" } }, error: { kind: "business", status: 500 } },
-    { name: "401 ends the sign-in", reply: { status: 401, body: { code: 401, message: "" } }, error: { kind: "authentication" } },
+    {
+      name: "envelope failure in a JSON message",
+      reply: { body: { code: 3, message: "gone" } },
+      error: { kind: "business", message: "gone" },
+    },
+    {
+      name: "server error without JSON",
+      reply: { status: 500, body: "oops", headers: { "Content-Type": "text/plain" } },
+      error: { kind: "business", status: 500 },
+    },
+    {
+      name: "401 ends the sign-in",
+      reply: { status: 401, body: { code: 401, message: "" } },
+      error: { kind: "authentication" },
+    },
   ])("raises for $name", async ({ reply, error }) => {
     server.reply("GET /api/v1/raw", reply);
     await expect(api.requestRaw("/raw")).rejects.toMatchObject(error);

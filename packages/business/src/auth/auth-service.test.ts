@@ -25,7 +25,10 @@ function signedToken(claims: Record<string, unknown>): string {
   return `${base64url({ alg: "HS256" })}.${base64url(claims)}.signature`;
 }
 function storeTokens(tokens: Partial<TokenRecord>): void {
-  localStorage.setItem(AUTH_STORAGE_KEY, JSON.stringify({ accessToken: "old", expiresAt: 0, refreshToken: "", ...tokens }));
+  localStorage.setItem(
+    AUTH_STORAGE_KEY,
+    JSON.stringify({ accessToken: "old", expiresAt: 0, refreshToken: "", ...tokens }),
+  );
 }
 function storedTokens(): TokenRecord | null {
   const raw = localStorage.getItem(AUTH_STORAGE_KEY);
@@ -60,8 +63,17 @@ describe("getAccessToken", () => {
     expect(await auth.getAccessToken()).toBe(renews ? "new" : "old");
     expect(tokenRequests()).toHaveLength(renews ? 1 : 0);
     if (renews) {
-      expect(JSON.parse(tokenRequests()[0].body)).toEqual({ grant_type: "refresh_token", refresh_token: "r1", client_id: "orvane-web" });
-      expect(storedTokens()).toEqual({ accessToken: "new", expiresAt: NOW + 3600, refreshToken: "r2", tokenType: "Bearer" });
+      expect(JSON.parse(tokenRequests()[0].body)).toEqual({
+        grant_type: "refresh_token",
+        refresh_token: "r1",
+        client_id: "orvane-web",
+      });
+      expect(storedTokens()).toEqual({
+        accessToken: "new",
+        expiresAt: NOW + 3600,
+        refreshToken: "r2",
+        tokenType: "Bearer",
+      });
     }
   });
 
@@ -69,7 +81,10 @@ describe("getAccessToken", () => {
     storeTokens({ expiresAt: NOW + 5, refreshToken: "keep-me" });
     let release!: () => void;
     const held = new Promise<void>((resolve) => (release = resolve));
-    server.reply("POST /api/v1/auth/token", { ...tokenReply({ access_token: "fresh", expires_at: NOW + 900 }), waitFor: held });
+    server.reply("POST /api/v1/auth/token", {
+      ...tokenReply({ access_token: "fresh", expires_at: NOW + 900 }),
+      waitFor: held,
+    });
     const callers = Array.from({ length: 10 }, () => auth.getAccessToken());
     release();
     expect(await Promise.all(callers)).toEqual(Array(10).fill("fresh"));
@@ -113,12 +128,20 @@ describe("getAccessToken", () => {
 
   it.each([
     { name: "no token", setup: () => undefined, message: "Not signed in", expired: false },
-    { name: "no refresh token", setup: () => storeTokens({ expiresAt: NOW + 10 }), message: "Session expired", expired: true },
+    {
+      name: "no refresh token",
+      setup: () => storeTokens({ expiresAt: NOW + 10 }),
+      message: "Session expired",
+      expired: true,
+    },
     {
       name: "a refused renewal",
       setup: () => {
         storeTokens({ expiresAt: NOW + 10, refreshToken: "bad" });
-        server.reply("POST /api/v1/auth/token", { status: 400, body: { code: 4001, message: "refresh token revoked" } });
+        server.reply("POST /api/v1/auth/token", {
+          status: 400,
+          body: { code: 4001, message: "refresh token revoked" },
+        });
       },
       message: "refresh token revoked",
       expired: true,
@@ -139,7 +162,11 @@ describe("getAccessToken", () => {
   });
 
   it.each([
-    { name: "a server error", reply: { status: 503, body: { code: 5003, message: "upstream down" } }, message: "upstream down" },
+    {
+      name: "a server error",
+      reply: { status: 503, body: { code: 5003, message: "upstream down" } },
+      message: "upstream down",
+    },
     { name: "a 500 without a body", reply: { status: 500, body: "" }, message: "Service is temporarily unavailable" },
     { name: "an unreadable 200", reply: { status: 200, body: "<html>" }, message: "Unexpected server response" },
   ])("$name while renewing fails the call and keeps the sign-in", async ({ reply, message }) => {
@@ -155,7 +182,9 @@ describe("getAccessToken", () => {
     storeTokens({ expiresAt: NOW + 10, refreshToken: "r1" });
     let offline = true;
     const flaky = createAuthService({
-      transport: createApiTransport((input, init) => (offline ? Promise.reject(new TypeError("Failed to fetch")) : server.fetch(input, init))),
+      transport: createApiTransport((input, init) =>
+        offline ? Promise.reject(new TypeError("Failed to fetch")) : server.fetch(input, init),
+      ),
       now: () => NOW,
     });
     const seen: AuthEvent[] = [];
@@ -196,8 +225,16 @@ describe("sign-in", () => {
   it.each([
     { name: "blank user name", call: () => auth.loginWithPassword("  ", "pw"), message: "Username is required" },
     { name: "empty password", call: () => auth.loginWithPassword("a", ""), message: "Password is required" },
-    { name: "blank provider", call: () => auth.loginWithEnterprisePassword(" ", "a", "pw"), message: "Enterprise identity provider is required" },
-    { name: "blank directory password", call: () => auth.loginWithEnterprisePassword("corp", "a", "  "), message: "Password is required" },
+    {
+      name: "blank provider",
+      call: () => auth.loginWithEnterprisePassword(" ", "a", "pw"),
+      message: "Enterprise identity provider is required",
+    },
+    {
+      name: "blank directory password",
+      call: () => auth.loginWithEnterprisePassword("corp", "a", "  "),
+      message: "Password is required",
+    },
   ])("$name fails before sending", async ({ call, message }) => {
     await expect(call()).rejects.toThrow(message);
     expect(server.requests).toHaveLength(0);
@@ -223,10 +260,26 @@ describe("sign-in", () => {
   });
 
   it.each([
-    { name: "sub only", claims: { sub: "u-9" }, identity: { userID: "u-9", userName: "u-9", userNickname: "u-9", isAdmin: false, role: "user" } },
-    { name: "numeric id, admin by role", claims: { uid: 42, preferred_username: "ann", role: "admin" }, identity: { userID: "42", userName: "ann", isAdmin: true, role: "admin" } },
-    { name: "admin flag as text", claims: { user_id: "7", name: "李雷", is_admin: "true" }, identity: { userID: "7", userName: "李雷", isAdmin: true } },
-    { name: "no usable name falls back to the typed name", claims: { id: "", exp: 1 }, identity: { userID: "typed", userName: "typed" } },
+    {
+      name: "sub only",
+      claims: { sub: "u-9" },
+      identity: { userID: "u-9", userName: "u-9", userNickname: "u-9", isAdmin: false, role: "user" },
+    },
+    {
+      name: "numeric id, admin by role",
+      claims: { uid: 42, preferred_username: "ann", role: "admin" },
+      identity: { userID: "42", userName: "ann", isAdmin: true, role: "admin" },
+    },
+    {
+      name: "admin flag as text",
+      claims: { user_id: "7", name: "李雷", is_admin: "true" },
+      identity: { userID: "7", userName: "李雷", isAdmin: true },
+    },
+    {
+      name: "no usable name falls back to the typed name",
+      claims: { id: "", exp: 1 },
+      identity: { userID: "typed", userName: "typed" },
+    },
   ])("identity from token claims: $name", async ({ claims, identity }) => {
     server.reply("POST /api/v1/auth/token", tokenReply({ access_token: signedToken(claims) }));
     await auth.loginWithPassword("typed", "pw");
@@ -279,7 +332,11 @@ describe("single sign-on", () => {
   });
 
   it("completes from the fragment and removes it without a new history entry", () => {
-    window.history.replaceState(null, "", `/login?next=%2Fapp#enterprise_auth=${base64url({ access_token: signedToken({ sub: "sso-user" }), expires_in: 10 })}`);
+    window.history.replaceState(
+      null,
+      "",
+      `/login?next=%2Fapp#enterprise_auth=${base64url({ access_token: signedToken({ sub: "sso-user" }), expires_in: 10 })}`,
+    );
     const before = window.history.length;
     expect(auth.completeEnterpriseAuthFromHash()).toBe(true);
     expect(window.location.hash).toBe("");

@@ -21,16 +21,14 @@ export const storedIdentitySchema = z
     userName: text(),
     userNickname: text(),
   })
-  .transform(
-    (value): ConsoleIdentity => ({
-      advancedEnabled: value.advancedEnabled === true,
-      isAdmin: value.isAdmin,
-      role: value.role || "user",
-      userID: value.userID,
-      userName: value.userName,
-      userNickname: value.userNickname || value.userName,
-    }),
-  );
+  .transform((value): ConsoleIdentity => ({
+    advancedEnabled: value.advancedEnabled === true,
+    isAdmin: value.isAdmin,
+    role: value.role || "user",
+    userID: value.userID,
+    userName: value.userName,
+    userNickname: value.userNickname || value.userName,
+  }));
 
 /** The reply of GET /me/state. */
 export const meStateSchema = z

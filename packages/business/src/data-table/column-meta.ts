@@ -4,7 +4,15 @@ import type { RowData } from "@tanstack/react-table";
 import type { CSSProperties } from "react";
 import { cn } from "../ui/cn";
 
-export const WIDTH_TOKENS = ["primary", "secondary", "reference", "compact", "timestamp", "actions", "content"] as const;
+export const WIDTH_TOKENS = [
+  "primary",
+  "secondary",
+  "reference",
+  "compact",
+  "timestamp",
+  "actions",
+  "content",
+] as const;
 export type WidthToken = (typeof WIDTH_TOKENS)[number];
 
 /** What a column definition may say about its presentation (`columnDef.meta`). */

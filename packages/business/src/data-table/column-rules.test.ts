@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { bodyCellClassName, columnStyle, headerCellClassName, tableMinWidth, widthToken, type DataTableColumnMeta } from "./column-meta";
+import {
+  bodyCellClassName,
+  columnStyle,
+  headerCellClassName,
+  tableMinWidth,
+  widthToken,
+  type DataTableColumnMeta,
+} from "./column-meta";
 import { chooseContent, queryErrorText } from "./content-choice";
 import { defaultSearchText, filterRows, normaliseQuery } from "./search-text";
 import { rowWindow } from "./virtual-rows";
@@ -42,7 +49,13 @@ describe("column meta classes", () => {
   it.each<[string, DataTableColumnMeta, "header" | "body", RegExp, boolean]>([
     ["right alignment on headers", { align: "right" }, "header", /\btext-right\b/, true],
     ["right alignment on cells", { align: "right" }, "body", /\btext-right\b/, true],
-    ["sticky header pinned right above body cells", { sticky: "right" }, "header", /\bsticky\b.*\bright-0\b.*\bz-20\b/, true],
+    [
+      "sticky header pinned right above body cells",
+      { sticky: "right" },
+      "header",
+      /\bsticky\b.*\bright-0\b.*\bz-20\b/,
+      true,
+    ],
     ["sticky cell takes the row hover colour", { sticky: "right" }, "body", /group-hover\/row:bg-zinc-50/, true],
     ["muted tone", { tone: "muted" }, "body", /\btext-zinc-500\b/, true],
     ["no truncation keeps one line", {}, "body", /\bwhitespace-nowrap\b/, true],
@@ -93,7 +106,11 @@ describe("default search text", () => {
 
 describe("content choice", () => {
   it.each<[string, Parameters<typeof chooseContent>[0], string]>([
-    ["error wins over everything", { queryState: { isError: true, isLoading: true }, hasState: true, rowCount: 3 }, "error"],
+    [
+      "error wins over everything",
+      { queryState: { isError: true, isLoading: true }, hasState: true, rowCount: 3 },
+      "error",
+    ],
     ["loading without a state", { queryState: { isLoading: true }, hasState: false, rowCount: 0 }, "loading"],
     ["pending without a state", { queryState: { isPending: true }, hasState: false, rowCount: 0 }, "loading"],
     ["loading with the page's state", { queryState: { isLoading: true }, hasState: true, rowCount: 0 }, "state"],
@@ -125,6 +142,8 @@ describe("row window", () => {
   ])("%s", (_name, input, start, end) => {
     const window = rowWindow(input);
     expect([window.start, window.end]).toEqual([start, end]);
-    expect(window.paddingTop + window.paddingBottom + (window.end - window.start) * input.rowHeight).toBe(input.count * input.rowHeight);
+    expect(window.paddingTop + window.paddingBottom + (window.end - window.start) * input.rowHeight).toBe(
+      input.count * input.rowHeight,
+    );
   });
 });

@@ -25,7 +25,8 @@ function columnsOf(count: number): ColumnDef<Item>[] {
     { accessorKey: "name", header: "Name", meta: { width: "primary" } },
     { accessorKey: "note", header: "Note", meta: { width: "content" } },
   ];
-  for (let i = columns.length; i < count; i += 1) columns.push({ id: `extra${i}`, header: `X${i}`, cell: () => `x${i}` });
+  for (let i = columns.length; i < count; i += 1)
+    columns.push({ id: `extra${i}`, header: `X${i}`, cell: () => `x${i}` });
   return columns;
 }
 

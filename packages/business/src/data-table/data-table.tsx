@@ -236,7 +236,9 @@ function TableBody<T>({ table, props }: { table: ReturnType<typeof useReactTable
       data-slot="data-table-scroll"
       className="relative overflow-auto rounded-lg"
       style={virtual ? { maxHeight: virtual.maxHeight ?? "70vh" } : undefined}
-      onScroll={virtual ? (event) => setView((old) => ({ ...old, scrollTop: event.currentTarget.scrollTop })) : undefined}
+      onScroll={
+        virtual ? (event) => setView((old) => ({ ...old, scrollTop: event.currentTarget.scrollTop })) : undefined
+      }
     >
       <table
         aria-label={props.ariaLabel}
@@ -246,7 +248,11 @@ function TableBody<T>({ table, props }: { table: ReturnType<typeof useReactTable
       >
         <colgroup>
           {columns.map((column) => (
-            <col key={column.id} data-width={column.columnDef.meta?.width ?? "compact"} style={columnStyle(column.columnDef.meta)} />
+            <col
+              key={column.id}
+              data-width={column.columnDef.meta?.width ?? "compact"}
+              style={columnStyle(column.columnDef.meta)}
+            />
           ))}
         </colgroup>
         <thead>
@@ -290,7 +296,17 @@ function TableBody<T>({ table, props }: { table: ReturnType<typeof useReactTable
   );
 }
 
-function BodyRow<T>({ row, props, rowIndex, height }: { row: Row<T>; props: DataTableProps<T>; rowIndex?: number; height?: number }) {
+function BodyRow<T>({
+  row,
+  props,
+  rowIndex,
+  height,
+}: {
+  row: Row<T>;
+  props: DataTableProps<T>;
+  rowIndex?: number;
+  height?: number;
+}) {
   const extra = props.getRowProps?.(row.original) ?? {};
   return (
     <tr

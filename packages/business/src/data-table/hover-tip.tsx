@@ -2,7 +2,15 @@ import { useLayoutEffect, useState, type ReactNode, type RefObject } from "react
 import { createPortal } from "react-dom";
 
 /** A small tooltip drawn below (or above, near the bottom edge) its anchor element. */
-export function HoverTip({ anchor, children, wide }: { anchor: RefObject<HTMLElement | null>; children: ReactNode; wide?: boolean }) {
+export function HoverTip({
+  anchor,
+  children,
+  wide,
+}: {
+  anchor: RefObject<HTMLElement | null>;
+  children: ReactNode;
+  wide?: boolean;
+}) {
   const [position, setPosition] = useState<{ left: number; top: number; above: boolean } | null>(null);
   useLayoutEffect(() => {
     const element = anchor.current;

@@ -40,7 +40,13 @@
  * sticky cells follow) and data attributes. Long lists pass `virtualRows={{ rowHeight }}`
  * to draw only the rows in view plus an overscan.
  */
-export { DataTable, type DataTableProps, type DataTableRowProps, type DataTableSearch, type DataTableVirtualRows } from "./data-table";
+export {
+  DataTable,
+  type DataTableProps,
+  type DataTableRowProps,
+  type DataTableSearch,
+  type DataTableVirtualRows,
+} from "./data-table";
 export { DataTableActions, type DataTableActionsProps } from "./action-band";
 export { SearchInput, type SearchInputProps } from "./search-input";
 export { RowActionButton, RowActions, type RowActionButtonProps } from "./row-action-button";

@@ -3,7 +3,15 @@ import { cn } from "../ui/cn";
 import { TruncatingCell } from "./truncating-cell";
 
 /** A record's leading cell: an optional 16px icon in the theme line colour, then medium-weight content. */
-export function PrimaryCell({ icon, children, className }: { icon?: ReactNode; children: ReactNode; className?: string }) {
+export function PrimaryCell({
+  icon,
+  children,
+  className,
+}: {
+  icon?: ReactNode;
+  children: ReactNode;
+  className?: string;
+}) {
   return (
     <span data-slot="primary-cell" className={cn("flex min-w-0 items-center gap-2", className)}>
       {icon ? (

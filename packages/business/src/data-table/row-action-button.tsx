@@ -14,7 +14,14 @@ export interface RowActionButtonProps {
 }
 
 /** An icon-only small button in a row's action cell. */
-export function RowActionButton({ label, icon, onClick, variant = "outline", disabled, className }: RowActionButtonProps) {
+export function RowActionButton({
+  label,
+  icon,
+  onClick,
+  variant = "outline",
+  disabled,
+  className,
+}: RowActionButtonProps) {
   const ref = useRef<HTMLButtonElement>(null);
   const [open, setOpen] = useState(false);
   return (

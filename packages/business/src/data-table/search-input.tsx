@@ -17,7 +17,10 @@ export function SearchInput({ value, onValueChange, placeholder, isPending, clas
   const { t } = useTranslation();
   return (
     <div data-slot="search-input" className={cn("relative w-full max-w-[24rem]", className)}>
-      <Search aria-hidden className="pointer-events-none absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-zinc-400" />
+      <Search
+        aria-hidden
+        className="pointer-events-none absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-zinc-400"
+      />
       <Input
         type="search"
         aria-label={t("common.search")}

@@ -45,7 +45,10 @@ export function TruncatingCell({ children, className }: { children: ReactNode; c
         onPointerLeave={hide}
         onFocus={show}
         onBlur={hide}
-        className={cn("block min-w-0 truncate rounded-sm outline-none focus-visible:ring-2 focus-visible:ring-zinc-400", className)}
+        className={cn(
+          "block min-w-0 truncate rounded-sm outline-none focus-visible:ring-2 focus-visible:ring-zinc-400",
+          className,
+        )}
       >
         {children}
       </span>

@@ -2,17 +2,18 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AuthEvent, AuthListener } from "../auth/auth-service";
-import {
-  ConsoleLocaleProvider,
-  useConsoleLocale,
-  type ConsoleLocaleDeps,
-} from "./console-locale-provider";
+import { ConsoleLocaleProvider, useConsoleLocale, type ConsoleLocaleDeps } from "./console-locale-provider";
 import { CONSOLE_LOCALE_STORAGE_KEY, CONSOLE_USER_LANGUAGE_CHANGE_EVENT } from "./locale";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 // The whole record travels back on save; the provider changes only the mode.
-type UserPreference = { response_language_mode: "zh" | "en"; reply_detail: string; workflow_style: string; stable_rules: string[] };
+type UserPreference = {
+  response_language_mode: "zh" | "en";
+  reply_detail: string;
+  workflow_style: string;
+  stable_rules: string[];
+};
 
 const preference = (mode: "zh" | "en"): UserPreference => ({
   response_language_mode: mode,

@@ -1,15 +1,6 @@
 // Chooses, keeps and applies the interface language: from the locale store while
 // nobody is signed in, from the user's reply-language preference while signed in.
-import {
-  createContext,
-  useCallback,
-  useContext,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ReactNode,
-} from "react";
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { I18nextProvider } from "react-i18next";
 import { authService, type AuthListener } from "../auth/auth-service";
 import {

@@ -67,7 +67,9 @@ it("two quick switches end in the last language even when the first dictionary a
     field.dispatchEvent(new Event("input", { bubbles: true }));
   });
   act(() => setLocale("en-US"));
-  expect(container.textContent, "the page stays in its language while the English dictionary is missing").toBe("登录并进入");
+  expect(container.textContent, "the page stays in its language while the English dictionary is missing").toBe(
+    "登录并进入",
+  );
   expect(typed(container), "the page is not unmounted").toBe(field);
   act(() => setLocale("zh-CN"));
   await settle();

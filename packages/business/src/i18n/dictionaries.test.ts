@@ -13,7 +13,9 @@ describe("console core dictionaries", () => {
   const zh = flattenDictionary(zhCN);
 
   it("carry the same keys with the same placeholders and no empty text", () => {
-    expect(dictionaryPairProblems({ locale: "zh-CN", dictionary: zhCN }, { locale: "en-US", dictionary: enUS })).toEqual([]);
+    expect(
+      dictionaryPairProblems({ locale: "zh-CN", dictionary: zhCN }, { locale: "en-US", dictionary: enUS }),
+    ).toEqual([]);
   });
 
   it("hold Chinese texts written in Chinese", () => {

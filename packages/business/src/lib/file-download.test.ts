@@ -3,11 +3,19 @@ import { downloadNameFallback, fileNameFromContentDisposition, saveBytes, saveTe
 
 describe("download file name", () => {
   it.each([
-    ["both names: the extended UTF-8 one wins", `attachment; filename="report.txt"; filename*=UTF-8''%E6%8A%A5%E5%91%8A.txt`, "报告.txt"],
+    [
+      "both names: the extended UTF-8 one wins",
+      `attachment; filename="report.txt"; filename*=UTF-8''%E6%8A%A5%E5%91%8A.txt`,
+      "报告.txt",
+    ],
     ["extended first", `attachment; filename*=utf-8'en'a%20b.md; filename=x`, "a b.md"],
     ["quoted with escapes", `attachment; filename="a \\"quoted\\" \\\\ name.txt"`, `a "quoted" \\ name.txt`],
     ["unquoted", "attachment; filename=plain.csv", "plain.csv"],
-    ["another charset falls back to the plain name", `attachment; filename*=iso-8859-1'en'%E9.txt; filename="e.txt"`, "e.txt"],
+    [
+      "another charset falls back to the plain name",
+      `attachment; filename*=iso-8859-1'en'%E9.txt; filename="e.txt"`,
+      "e.txt",
+    ],
     ["broken percent encoding falls back", `attachment; filename*=UTF-8''%E6%8A; filename=ok.txt`, "ok.txt"],
     ["blank name", `attachment; filename="  "`, "fallback.bin"],
     ["no header", null, "fallback.bin"],

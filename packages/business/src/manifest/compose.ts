@@ -29,7 +29,9 @@ export function redirectRouteId(mount: RouteMount, from: string): string {
 }
 
 /** Every feature's dictionary loader, per locale, in list order. */
-export function featureDictionaryLoaders(features: readonly FeatureManifest[]): Record<ConsoleLocale, DictionaryLoader[]> {
+export function featureDictionaryLoaders(
+  features: readonly FeatureManifest[],
+): Record<ConsoleLocale, DictionaryLoader[]> {
   const out = Object.fromEntries(CONSOLE_LOCALES.map((locale) => [locale, [] as DictionaryLoader[]])) as Record<
     ConsoleLocale,
     DictionaryLoader[]

@@ -27,7 +27,10 @@ class Claims {
 }
 
 /** Leaf keys and the branches above them; a leaf may be neither another leaf nor a branch. */
-function dictionaryClashes(sources: readonly { owner: string; dictionary: ConsoleDictionary }[], locale: string): string[] {
+function dictionaryClashes(
+  sources: readonly { owner: string; dictionary: ConsoleDictionary }[],
+  locale: string,
+): string[] {
   const leaves = new Map<string, string>();
   const branches = new Map<string, string>();
   const clashes: string[] = [];
@@ -35,7 +38,8 @@ function dictionaryClashes(sources: readonly { owner: string; dictionary: Consol
     for (const key of flattenDictionary(dictionary).keys()) {
       const leafOwner = leaves.get(key);
       const branchOwner = branches.get(key);
-      if (leafOwner !== undefined && leafOwner !== owner) clashes.push(`${locale} key "${key}": ${leafOwner} and ${owner}`);
+      if (leafOwner !== undefined && leafOwner !== owner)
+        clashes.push(`${locale} key "${key}": ${leafOwner} and ${owner}`);
       else if (branchOwner !== undefined && branchOwner !== owner) {
         clashes.push(`${locale} key "${key}": a group in ${branchOwner}, a text in ${owner}`);
       }

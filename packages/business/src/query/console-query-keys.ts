@@ -15,8 +15,7 @@ export const consoleQueryKeys = {
   approvals: () => ["console", "approvals"] as const,
   emailConfig: () => ["console", "me", "email-config"] as const,
   meState: () => ["console", "me", "state"] as const,
-  meTokenUsage: (range = "", start = "", end = "") =>
-    ["console", "me", "token-usage", range, start, end] as const,
+  meTokenUsage: (range = "", start = "", end = "") => ["console", "me", "token-usage", range, start, end] as const,
   mePreference: () => ["console", "me", "preferences"] as const,
   secrets: () => ["console", "secrets"] as const,
   sessionOptions: () => ["console", "sessions"] as const,

@@ -8,14 +8,24 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 5));
 
 describe("console query client", () => {
   it.each([
-    { name: "server refusal", error: new ConsoleApiError("quota used up", { kind: "business", status: 200 }), shown: ["quota used up"] },
+    {
+      name: "server refusal",
+      error: new ConsoleApiError("quota used up", { kind: "business", status: 200 }),
+      shown: ["quota used up"],
+    },
     { name: "refusal the page showed itself", error: shownErrorFirst(), shown: [] },
-    { name: "ended sign-in", error: new ConsoleApiError("expired", { kind: "authentication", status: 401 }), shown: [] },
+    {
+      name: "ended sign-in",
+      error: new ConsoleApiError("expired", { kind: "authentication", status: 401 }),
+      shown: [],
+    },
     { name: "reply that failed validation", error: new Error("✖ Invalid input"), shown: [] },
   ])("a failing read ($name) is toasted as the reporter decides", async ({ error, shown }) => {
     const toasts: string[] = [];
     const client = createConsoleQueryClient((text) => toasts.push(text));
-    await client.fetchQuery({ queryKey: ["console", "x"], queryFn: async () => Promise.reject(error) }).catch(() => undefined);
+    await client
+      .fetchQuery({ queryKey: ["console", "x"], queryFn: async () => Promise.reject(error) })
+      .catch(() => undefined);
     await settle();
     expect(toasts).toEqual(shown);
   });

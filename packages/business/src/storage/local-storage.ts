@@ -53,7 +53,9 @@ export function createStorageAccess(source: StorageSource = browserLocalStorage)
       try {
         const storage = source();
         if (!storage) return [];
-        return Array.from({ length: storage.length }, (_, i) => storage.key(i)).filter((key): key is string => key !== null);
+        return Array.from({ length: storage.length }, (_, i) => storage.key(i)).filter(
+          (key): key is string => key !== null,
+        );
       } catch {
         return [];
       }

@@ -48,14 +48,19 @@ export async function startLocalHttpServer(): Promise<LocalHttpServer> {
       const pathOnly = recorded.path.split("?")[0];
       const responder = routes.get(`${recorded.method} ${pathOnly}`);
       if (!responder) {
-        res.writeHead(599, { "Content-Type": "text/plain" }).end(`no reply declared for ${recorded.method} ${pathOnly}`);
+        res
+          .writeHead(599, { "Content-Type": "text/plain" })
+          .end(`no reply declared for ${recorded.method} ${pathOnly}`);
         return;
       }
       const reply = typeof responder === "function" ? responder(recorded) : responder;
       if (reply.waitFor) await reply.waitFor.catch(() => undefined);
       const body =
         reply.body === undefined ? "" : typeof reply.body === "string" ? reply.body : JSON.stringify(reply.body);
-      const headers = { ...(reply.body !== undefined && typeof reply.body !== "string" ? { "Content-Type": "application/json" } : {}), ...reply.headers };
+      const headers = {
+        ...(reply.body !== undefined && typeof reply.body !== "string" ? { "Content-Type": "application/json" } : {}),
+        ...reply.headers,
+      };
       res.writeHead(reply.status ?? 200, headers).end(body);
     });
   });

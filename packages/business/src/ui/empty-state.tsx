@@ -16,7 +16,10 @@ export function EmptyState({
   children?: ReactNode;
 }) {
   return (
-    <div data-slot="empty-state" className={cn("flex flex-col items-center justify-center gap-3 px-6 py-12 text-center", className)}>
+    <div
+      data-slot="empty-state"
+      className={cn("flex flex-col items-center justify-center gap-3 px-6 py-12 text-center", className)}
+    >
       {icon ? (
         <div className="flex size-12 items-center justify-center rounded-full bg-zinc-100 text-zinc-500 dark:bg-zinc-800 dark:text-zinc-400 [&_svg]:size-6">
           {icon}

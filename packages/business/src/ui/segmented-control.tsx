@@ -24,7 +24,10 @@ export function SegmentedControl<T extends string>({
       role="group"
       aria-label={label}
       data-slot="segmented-control"
-      className={cn("inline-flex rounded-md border border-zinc-200 bg-zinc-100 p-0.5 dark:border-zinc-700 dark:bg-zinc-800", className)}
+      className={cn(
+        "inline-flex rounded-md border border-zinc-200 bg-zinc-100 p-0.5 dark:border-zinc-700 dark:bg-zinc-800",
+        className,
+      )}
     >
       {options.map((option) => (
         <button

@@ -8,7 +8,9 @@ import { sessionRecordSchema, type SessionRecord } from "../model/session-record
 export const MAX_SESSION_NAME_LENGTH = 200;
 
 /** Why a title cannot be saved (a translation key), or null; checked before any call. */
-export function sessionNameError(name: string): "sessionList.renameNameRequired" | "sessionList.renameNameTooLong" | null {
+export function sessionNameError(
+  name: string,
+): "sessionList.renameNameRequired" | "sessionList.renameNameTooLong" | null {
   const trimmed = name.trim();
   if (!trimmed) return "sessionList.renameNameRequired";
   if ([...trimmed].length > MAX_SESSION_NAME_LENGTH) return "sessionList.renameNameTooLong";

@@ -1,6 +1,11 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { createStorageAccess } from "@orvane/business/storage/local-storage";
-import { parseSessionSnapshot, readSessionSnapshot, sessionSnapshotText, writeSessionSnapshot } from "./session-snapshot";
+import {
+  parseSessionSnapshot,
+  readSessionSnapshot,
+  sessionSnapshotText,
+  writeSessionSnapshot,
+} from "./session-snapshot";
 import { sessionRecordSchema } from "./session-record";
 
 const record = (id: string) => ({ id, name: `s ${id}`, can_delete: true });
@@ -20,8 +25,18 @@ describe("session snapshot", () => {
     { name: "a broken record", text: snapshot({ value: [record("a1"), { id: 7 }] }), user: "u 1", ids: null },
     { name: "not JSON", text: '{"principalID":', user: "u 1", ids: null },
     { name: "JSON null", text: "null", user: "u 1", ids: null },
-    { name: "ids that name no server session dropped", text: snapshot({ value: [record("offline-main"), record("c3"), record("1234567890123456")] }), user: "u 1", ids: ["c3"] },
-    { name: "only the offline main session", text: snapshot({ value: [record("offline-main")] }), user: "u 1", ids: null },
+    {
+      name: "ids that name no server session dropped",
+      text: snapshot({ value: [record("offline-main"), record("c3"), record("1234567890123456")] }),
+      user: "u 1",
+      ids: ["c3"],
+    },
+    {
+      name: "only the offline main session",
+      text: snapshot({ value: [record("offline-main")] }),
+      user: "u 1",
+      ids: null,
+    },
     { name: "an empty list", text: snapshot({ value: [] }), user: "u 1", ids: null },
   ])("$name", ({ text, user, ids }) => {
     const sessions = parseSessionSnapshot(text, user);
@@ -35,7 +50,9 @@ describe("session snapshot", () => {
     it("is kept under the user's percent-encoded key and read back only for that user", () => {
       const sessions = [sessionRecordSchema.parse(record("a1"))];
       writeSessionSnapshot("ann@x y", sessions, store);
-      expect(localStorage.getItem("orvane.web.sessions_snapshot.v2.ann%40x%20y")).toBe(sessionSnapshotText("ann@x y", sessions));
+      expect(localStorage.getItem("orvane.web.sessions_snapshot.v2.ann%40x%20y")).toBe(
+        sessionSnapshotText("ann@x y", sessions),
+      );
       expect(readSessionSnapshot("ann@x y", store)).toEqual(sessions);
       expect(readSessionSnapshot("bob", store)).toBeNull();
     });

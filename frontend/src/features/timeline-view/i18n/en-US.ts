@@ -37,7 +37,8 @@ const enUS = {
       loadingEarlier: "Loading earlier messages",
       scrollToLatest: "Scroll to latest message",
       thinking: "Thinking",
-      usageLabel: "Usage: input {{input}} / cache hit {{cacheHit}} / output {{output}} / total {{total}} tok / tool call {{toolCalls}}",
+      usageLabel:
+        "Usage: input {{input}} / cache hit {{cacheHit}} / output {{output}} / total {{total}} tok / tool call {{toolCalls}}",
       usageNotReported: "not reported",
     },
     tool: {

@@ -37,7 +37,8 @@ const zhCN = {
       loadingEarlier: "正在加载更早的消息",
       scrollToLatest: "滚动到最新消息",
       thinking: "思考中",
-      usageLabel: "用量：输入 {{input}} / 缓存命中 {{cacheHit}} / 输出 {{output}} / 合计 {{total}} tok / 工具调用 {{toolCalls}}",
+      usageLabel:
+        "用量：输入 {{input}} / 缓存命中 {{cacheHit}} / 输出 {{output}} / 合计 {{total}} tok / 工具调用 {{toolCalls}}",
       usageNotReported: "未上报",
     },
     tool: {

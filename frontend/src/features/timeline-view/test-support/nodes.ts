@@ -28,7 +28,15 @@ export function message(id: string, role: string, text: string, extra: Partial<S
 export function userNode(id: string, body: string, parts?: ContentPart[]): UserMessageNode {
   const raw = message(id, "user", body);
   if (parts) raw.content = { parts, text: body };
-  return { kind: "user_message", id: `user:${id}`, body, label: "You", metaLabel: "Message · 2025-12-06 05:46:40", rawMessage: raw, source: "history" };
+  return {
+    kind: "user_message",
+    id: `user:${id}`,
+    body,
+    label: "You",
+    metaLabel: "Message · 2025-12-06 05:46:40",
+    rawMessage: raw,
+    source: "history",
+  };
 }
 
 export function answerNode(

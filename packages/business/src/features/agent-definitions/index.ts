@@ -3,13 +3,32 @@
 import type { FeatureManifest } from "../../manifest/feature-manifest";
 
 export { AgentDraftForm, type AgentDraftFormProps } from "./components/agent-draft-form";
-export { definitionFromDraft, displayName, draftFromDefinition, emptyDraft, isPersonal, type AgentDraft } from "./model/agent-draft";
-export { agentDefinitionSchema, type AgentDefinition, type AgentDefinitionId, type ModelOption } from "./api/agent-records";
+export {
+  definitionFromDraft,
+  displayName,
+  draftFromDefinition,
+  emptyDraft,
+  isPersonal,
+  type AgentDraft,
+} from "./model/agent-draft";
+export {
+  agentDefinitionSchema,
+  type AgentDefinition,
+  type AgentDefinitionId,
+  type ModelOption,
+} from "./api/agent-records";
 export { visibleExpertsQuery, useVisibleExperts } from "./api/list-experts";
 
 export const agentDefinitionsFeature: FeatureManifest = {
   name: "agent-definitions",
-  routes: [{ id: "app.agent-definitions", path: "agent-definitions", mount: "app", load: () => import("./routes/agent-definitions-page") }],
+  routes: [
+    {
+      id: "app.agent-definitions",
+      path: "agent-definitions",
+      mount: "app",
+      load: () => import("./routes/agent-definitions-page"),
+    },
+  ],
   dictionaries: {
     "zh-CN": () => import("./i18n/zh-CN"),
     "en-US": () => import("./i18n/en-US"),

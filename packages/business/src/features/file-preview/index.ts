@@ -7,11 +7,28 @@ export { ViewModeSwitch } from "./components/view-mode-switch";
 export { DownloadButton } from "./components/download-button";
 export { useViewMode } from "./components/use-view-mode";
 export { PreviewFailure, PreviewLoading } from "./components/preview-states";
-export { decideDisplayKind, initialViewMode, offersModeSwitch, type DisplayKind, type ViewMode } from "./model/display-kind";
-export { filePreviewRecordSchema, type FileBytes, type FilePreviewRecord, type PreviewKind } from "./model/preview-record";
+export {
+  decideDisplayKind,
+  initialViewMode,
+  offersModeSwitch,
+  type DisplayKind,
+  type ViewMode,
+} from "./model/display-kind";
+export {
+  filePreviewRecordSchema,
+  type FileBytes,
+  type FilePreviewRecord,
+  type PreviewKind,
+} from "./model/preview-record";
 export { targetLabel, targetLoadable, type PreviewTarget } from "./model/preview-target";
 export { previewSourceFor, workspaceReaders, type PreviewSource, type WorkspaceReaders } from "./model/preview-source";
-export { normalisePreviewPath, publicationForFile, explicitPublication, publishedPageURL, type PreviewPublication } from "./model/preview-path";
+export {
+  normalisePreviewPath,
+  publicationForFile,
+  explicitPublication,
+  publishedPageURL,
+  type PreviewPublication,
+} from "./model/preview-path";
 export { workspaceFilePreviewQuery, previewWorkspaceFile, PREVIEW_MAX_BYTES } from "./api/preview-workspace-file";
 export { downloadWorkspaceFile } from "./api/download-workspace-file";
 export { downloadStoredFile } from "./api/download-stored-file";

@@ -17,7 +17,17 @@ export {
   type GroupAgent,
   type GroupEdge,
 } from "./model/graph";
-export { clearLocalViews, emptyLocalView, mergeLayout, moveNode, readLocalView, removeLocalView, setOverride, writeLocalView, type LocalView } from "./model/local-view";
+export {
+  clearLocalViews,
+  emptyLocalView,
+  mergeLayout,
+  moveNode,
+  readLocalView,
+  removeLocalView,
+  setOverride,
+  writeLocalView,
+  type LocalView,
+} from "./model/local-view";
 export { OrchestrationCanvas, type OrchestrationCanvasProps } from "./components/orchestration-canvas";
 
 export const workOrchestrationFeature: FeatureManifest = {

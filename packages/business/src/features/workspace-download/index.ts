@@ -11,7 +11,14 @@ export { WorkspaceDownloadLinks } from "./components/workspace-download-links";
 
 export const workspaceDownloadFeature: FeatureManifest = {
   name: "workspace-download",
-  routes: [{ id: "download.workspace", path: "download/workspace", mount: "root", load: () => import("./routes/download.workspace") }],
+  routes: [
+    {
+      id: "download.workspace",
+      path: "download/workspace",
+      mount: "root",
+      load: () => import("./routes/download.workspace"),
+    },
+  ],
   dictionaries: {
     "zh-CN": () => import("./i18n/zh-CN"),
     "en-US": () => import("./i18n/en-US"),

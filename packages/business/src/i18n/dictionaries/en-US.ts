@@ -12,8 +12,7 @@ const enUS = {
     notFoundTitle: "404 Page not found",
     productName: "Orvane",
     settingsNavigation: "Settings navigation",
-    setupRequiredDescription:
-      "Contact an administrator to finish model configuration before using the system.",
+    setupRequiredDescription: "Contact an administrator to finish model configuration before using the system.",
     setupRequiredTitle: "Setup required",
   },
   auth: {
@@ -213,7 +212,8 @@ const enUS = {
       invalidChatInterrupt: "The stop request is invalid",
       invalidChatMessage: "The chat message format or content is invalid",
       invalidDeleteGuidance: "The delete-guidance request is invalid",
-      invalidPendingReply: "The reply does not match the current pending request. Use the active action panel and try again.",
+      invalidPendingReply:
+        "The reply does not match the current pending request. Use the active action panel and try again.",
       invalidSessionSyncRequest: "The session sync request is invalid",
       invalidShortcutInstruction: "The session shortcut instruction is invalid",
       operationFailed: "The operation failed. Try again later.",
@@ -236,7 +236,8 @@ const enUS = {
     },
     notice: {
       backgroundProcessing: "Processing in background",
-      compressionMessage: "This session is compressing context. Session actions are frozen until compression completes.",
+      compressionMessage:
+        "This session is compressing context. Session actions are frozen until compression completes.",
       compressionTitle: "Context compression",
       connectionFailed: "Connection failed",
       connectionRetrying: "Connection failed, retrying",

@@ -3,8 +3,7 @@ import type { ConsoleDictionary } from "../instance";
 // Simplified Chinese texts (the default language). Keep the key set identical to en-US.ts.
 const zhCN = {
   app: {
-    adminRequiredDescription:
-      "此页面仅对管理员开放。请使用管理员账号登录，或返回工作台继续使用会话、工作编排和资源。",
+    adminRequiredDescription: "此页面仅对管理员开放。请使用管理员账号登录，或返回工作台继续使用会话、工作编排和资源。",
     adminRequiredTitle: "无权访问",
     fallbackUserName: "用户",
     logout: "退出登录",

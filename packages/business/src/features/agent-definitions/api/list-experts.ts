@@ -9,6 +9,7 @@ export async function listVisibleExperts() {
   return parseRecord(agentDefinitionListSchema, await consoleApi.requestJSON("/experts"));
 }
 
-export const visibleExpertsQuery = () => queryOptions({ queryKey: sessionQueryKeys.visibleExpertDefinitions(), queryFn: listVisibleExperts });
+export const visibleExpertsQuery = () =>
+  queryOptions({ queryKey: sessionQueryKeys.visibleExpertDefinitions(), queryFn: listVisibleExperts });
 
 export const useVisibleExperts = () => useQuery(visibleExpertsQuery());

@@ -19,7 +19,9 @@ export function agentColumns(t: TFunction, onEdit: (def: AgentDefinition) => voi
       id: "scope",
       header: () => t("common.scope"),
       meta: { width: "compact" },
-      cell: ({ row }) => <Badge>{isPersonal(row.original) ? t("common.personal") : t("agentDefinitions.public")}</Badge>,
+      cell: ({ row }) => (
+        <Badge>{isPersonal(row.original) ? t("common.personal") : t("agentDefinitions.public")}</Badge>
+      ),
     },
     {
       id: "description",

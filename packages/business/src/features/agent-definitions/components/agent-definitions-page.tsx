@@ -49,7 +49,10 @@ export function AgentDefinitionsPage() {
         state={list.isPending ? <EmptyState title={t("common.loadingAgents")} /> : undefined}
         emptyState={
           all.length === 0 ? (
-            <EmptyState title={t("agentDefinitions.agentsTitle")} description={t("agentDefinitions.emptyPersonalDescription")} />
+            <EmptyState
+              title={t("agentDefinitions.agentsTitle")}
+              description={t("agentDefinitions.emptyPersonalDescription")}
+            />
           ) : (
             <EmptyState title={t("common.noMatches")} description={t("agentDefinitions.filterEmptyDescription")} />
           )
@@ -58,7 +61,11 @@ export function AgentDefinitionsPage() {
           <DataTableActions
             filters={
               <div className="flex items-center gap-2">
-                <Switch checked={showPublic} onCheckedChange={setShowPublic} aria-label={t("agentDefinitions.showPublicAgentsAriaLabel")} />
+                <Switch
+                  checked={showPublic}
+                  onCheckedChange={setShowPublic}
+                  aria-label={t("agentDefinitions.showPublicAgentsAriaLabel")}
+                />
                 <Badge>{`${t("common.personal")} ${personalCount}`}</Badge>
                 <Badge>{`${t("agentDefinitions.public")} ${all.length - personalCount}`}</Badge>
               </div>

@@ -87,9 +87,16 @@ export function AgentDraftForm({ draft, onChange, models, onRequestModels }: Age
           <div className="flex flex-col gap-4 px-3 pb-3">
             <div className="flex flex-col gap-1.5">
               <Label htmlFor={`${id}-model`}>{t("common.defaultModel")}</Label>
-              <NativeSelect id={`${id}-model`} name="model-name" value={draft.modelName} onChange={(e) => onChange({ ...draft, modelName: e.target.value })}>
+              <NativeSelect
+                id={`${id}-model`}
+                name="model-name"
+                value={draft.modelName}
+                onChange={(e) => onChange({ ...draft, modelName: e.target.value })}
+              >
                 <option value="">{t("common.defaultModel")}</option>
-                {draft.modelName && !models.some((m) => m.model_name === draft.modelName) ? <option value={draft.modelName}>{draft.modelName}</option> : null}
+                {draft.modelName && !models.some((m) => m.model_name === draft.modelName) ? (
+                  <option value={draft.modelName}>{draft.modelName}</option>
+                ) : null}
                 {models.map((model) => (
                   <option key={model.model_name} value={model.model_name}>
                     {model.model_name}

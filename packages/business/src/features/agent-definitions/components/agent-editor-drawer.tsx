@@ -26,7 +26,11 @@ export function AgentEditorDrawer({ draft, editing, onDraftChange, onClose }: Ag
   const save = useSaveExpert();
   const [modelsAsked, setModelsAsked] = useState(false);
   const models = useModels(draft !== null && modelsAsked);
-  const title = editing ? t("agentDefinitions.editTitle") : draft?.sourceAgentDefinitionId ? t("agentDefinitions.copyEditTitle") : t("agentDefinitions.newAgent");
+  const title = editing
+    ? t("agentDefinitions.editTitle")
+    : draft?.sourceAgentDefinitionId
+      ? t("agentDefinitions.copyEditTitle")
+      : t("agentDefinitions.newAgent");
 
   const submit = () => {
     if (!draft || !canSave(draft, save.isPending)) return;
@@ -55,8 +59,12 @@ export function AgentEditorDrawer({ draft, editing, onDraftChange, onClose }: Ag
         >
           <header className="flex items-start gap-3 border-b border-zinc-200 px-5 py-4 dark:border-zinc-800">
             <div className="min-w-0 flex-1">
-              <Dialog.Title className="truncate text-base font-semibold text-zinc-900 dark:text-zinc-50">{title}</Dialog.Title>
-              <Dialog.Description className="text-xs text-zinc-500 dark:text-zinc-400">{t("agentDefinitions.dialogDescription")}</Dialog.Description>
+              <Dialog.Title className="truncate text-base font-semibold text-zinc-900 dark:text-zinc-50">
+                {title}
+              </Dialog.Title>
+              <Dialog.Description className="text-xs text-zinc-500 dark:text-zinc-400">
+                {t("agentDefinitions.dialogDescription")}
+              </Dialog.Description>
             </div>
             <Dialog.Close render={<Button variant="ghost" size="icon" aria-label={t("common.cancel")} />}>
               <X aria-hidden />

@@ -1,11 +1,32 @@
 import { describe, expect, it } from "vitest";
 import { agentDefinitionSchema, type AgentDefinition } from "../api/agent-records";
-import { canSave, definitionFromDraft, displayName, editTarget, emptyDraft, parsePolicyText, policyText, saveBody, searchText } from "./agent-draft";
+import {
+  canSave,
+  definitionFromDraft,
+  displayName,
+  editTarget,
+  emptyDraft,
+  parsePolicyText,
+  policyText,
+  saveBody,
+  searchText,
+} from "./agent-draft";
 
 const def = (fields: Record<string, unknown>): AgentDefinition => agentDefinitionSchema.parse(fields);
-const pub = def({ id: "pub-1", current_role: { role_name: "Researcher", role_brief: "Find sources" }, selected_skill_ids: ["web"], llm_policy: { temperature: 0.2 } });
+const pub = def({
+  id: "pub-1",
+  current_role: { role_name: "Researcher", role_brief: "Find sources" },
+  selected_skill_ids: ["web"],
+  llm_policy: { temperature: 0.2 },
+});
 const mine = def({ id: "mine-1", visibility: "private", owner_user_id: "u1", current_role: { role_name: "Mine" } });
-const copyOfPub = def({ id: "copy-1", owner_user_id: "u1", visibility: "", source_agent_definition_id: "pub-1", current_role: { role_name: "Researcher (mine)" } });
+const copyOfPub = def({
+  id: "copy-1",
+  owner_user_id: "u1",
+  visibility: "",
+  source_agent_definition_id: "pub-1",
+  current_role: { role_name: "Researcher (mine)" },
+});
 
 describe("agent definitions", () => {
   it("fills absent fields with defaults and reads personal, name and search text", () => {
@@ -16,9 +37,17 @@ describe("agent definitions", () => {
     expect(displayName(bare)).toBeNull();
     expect(displayName(def({ id: "x" }))).toBe("x");
     expect(displayName(pub)).toBe("Researcher");
-    expect(searchText(def({ id: "A", current_role: { role_name: "R", role_brief: "B" }, selected_tool_set_ids: ["S"], selected_skill_ids: ["K"], selected_tool_ids: ["T"] }))).toBe(
-      "a\nr\nb\ns\nk\nt",
-    );
+    expect(
+      searchText(
+        def({
+          id: "A",
+          current_role: { role_name: "R", role_brief: "B" },
+          selected_tool_set_ids: ["S"],
+          selected_skill_ids: ["K"],
+          selected_tool_ids: ["T"],
+        }),
+      ),
+    ).toBe("a\nr\nb\ns\nk\nt");
   });
 
   it.each([
@@ -59,7 +88,12 @@ describe("agent definitions", () => {
   it("turns a draft back into a temporary definition only when its id is blank", () => {
     expect(definitionFromDraft({ ...emptyDraft(), id: "  " }).is_temp).toBe(true);
     const back = definitionFromDraft({ ...emptyDraft(), id: "d1", roleName: "R" });
-    expect(back).toMatchObject({ is_temp: false, visibility: "private", definition_key: "", current_role: { role_name: "R", version: 0, hash: "" } });
+    expect(back).toMatchObject({
+      is_temp: false,
+      visibility: "private",
+      definition_key: "",
+      current_role: { role_name: "R", version: 0, hash: "" },
+    });
   });
 });
 

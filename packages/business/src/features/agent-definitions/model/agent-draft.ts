@@ -34,7 +34,14 @@ export const isPersonal = (def: AgentDefinition) => def.visibility === "private"
 export const displayName = (def: AgentDefinition): string | null => def.current_role.role_name || def.id || null;
 
 export const searchText = (def: AgentDefinition) =>
-  [def.id, def.current_role.role_name, def.current_role.role_brief, ...def.selected_tool_set_ids, ...def.selected_skill_ids, ...def.selected_tool_ids]
+  [
+    def.id,
+    def.current_role.role_name,
+    def.current_role.role_brief,
+    ...def.selected_tool_set_ids,
+    ...def.selected_skill_ids,
+    ...def.selected_tool_ids,
+  ]
     .join("\n")
     .toLowerCase();
 
@@ -74,7 +81,10 @@ export type EditTarget = { editing: AgentDefinition; draft: AgentDraft } | { edi
 
 export function editTarget(def: AgentDefinition, all: readonly AgentDefinition[]): EditTarget {
   if (isPersonal(def)) return { editing: def, draft: draftFromDefinition(def) };
-  const copy = all.find((other) => isPersonal(other) && other.source_agent_definition_id !== "" && other.source_agent_definition_id === def.id);
+  const copy = all.find(
+    (other) =>
+      isPersonal(other) && other.source_agent_definition_id !== "" && other.source_agent_definition_id === def.id,
+  );
   if (copy) return { editing: copy, draft: draftFromDefinition(copy) };
   return { editing: null, draft: { ...draftFromDefinition(def), id: "", sourceAgentDefinitionId: def.id } };
 }
@@ -119,6 +129,7 @@ export function parsePolicyText(text: string): PolicyParse {
   } catch (error) {
     return { ok: false, errorKey: "common.jsonParseFailed", message: error instanceof Error ? error.message : "" };
   }
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return { ok: false, errorKey: "common.jsonObjectRequired", message: "" };
+  if (typeof value !== "object" || value === null || Array.isArray(value))
+    return { ok: false, errorKey: "common.jsonObjectRequired", message: "" };
   return { ok: true, policy: value as Policy };
 }

@@ -15,7 +15,14 @@ export const sheetRowsSchema = record({
   next_row: integer(),
   row_count: integer(),
   column_count: integer(),
-  rows: list(z.array(z.string().nullish().transform((cell) => cell ?? ""))),
+  rows: list(
+    z.array(
+      z
+        .string()
+        .nullish()
+        .transform((cell) => cell ?? ""),
+    ),
+  ),
   truncated: flag(),
 });
 export type SheetRows = z.output<typeof sheetRowsSchema>;
@@ -42,12 +49,18 @@ export async function readSheetRows(request: SheetRowsRequest): Promise<SheetRow
 export type SheetRowsReader = (request: SheetRowsRequest) => Promise<SheetRows>;
 
 /** Pages of a sheet from row 0, each next page starting at the previous answer's `next_row`. */
-export function sheetRowsQuery(path: string, sheetIndex: number, sheetName: string, read: SheetRowsReader = readSheetRows) {
+export function sheetRowsQuery(
+  path: string,
+  sheetIndex: number,
+  sheetName: string,
+  read: SheetRowsReader = readSheetRows,
+) {
   return infiniteQueryOptions({
     queryKey: consoleQueryKeys.workspaceSheetRows(path, `${sheetIndex}:${sheetName}`),
     queryFn: ({ pageParam }) => read({ path, sheetIndex, sheetName, startRow: pageParam }),
     initialPageParam: 0,
-    getNextPageParam: (last: SheetRows) => (last.truncated && last.next_row > last.start_row ? last.next_row : undefined),
+    getNextPageParam: (last: SheetRows) =>
+      last.truncated && last.next_row > last.start_row ? last.next_row : undefined,
     staleTime: 30_000,
   });
 }

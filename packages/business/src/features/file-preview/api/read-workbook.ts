@@ -13,9 +13,16 @@ export const workbookSchema = record({
 export type Workbook = z.output<typeof workbookSchema>;
 
 export async function readWorkbook(path: string): Promise<Workbook> {
-  return parseRecord(workbookSchema, await consoleApi.requestJSON(`/workspace/files/table/workbook?${new URLSearchParams({ path })}`));
+  return parseRecord(
+    workbookSchema,
+    await consoleApi.requestJSON(`/workspace/files/table/workbook?${new URLSearchParams({ path })}`),
+  );
 }
 
 export function workbookQuery(path: string) {
-  return queryOptions({ queryKey: consoleQueryKeys.workspaceWorkbook(path), queryFn: () => readWorkbook(path), staleTime: 30_000 });
+  return queryOptions({
+    queryKey: consoleQueryKeys.workspaceWorkbook(path),
+    queryFn: () => readWorkbook(path),
+    staleTime: 30_000,
+  });
 }

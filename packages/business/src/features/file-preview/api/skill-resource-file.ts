@@ -13,6 +13,8 @@ export async function previewSkillResource(skillId: string, path: string): Promi
 }
 
 export async function downloadSkillResource(skillId: string, path: string): Promise<FileBytes> {
-  const response = await consoleApi.requestRaw(`${skillBase(skillId)}/download?${new URLSearchParams({ path, source: "public" })}`);
+  const response = await consoleApi.requestRaw(
+    `${skillBase(skillId)}/download?${new URLSearchParams({ path, source: "public" })}`,
+  );
   return readDownload(response, downloadNameFallback(path));
 }

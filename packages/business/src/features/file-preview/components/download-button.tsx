@@ -23,7 +23,13 @@ export function DownloadButton({ readBytes, disabled }: { readBytes: () => Promi
     }
   }
   return (
-    <Button variant="outline" size="sm" disabled={disabled || busy} onClick={() => void download()} data-testid="file-preview-download">
+    <Button
+      variant="outline"
+      size="sm"
+      disabled={disabled || busy}
+      onClick={() => void download()}
+      data-testid="file-preview-download"
+    >
       {busy ? <LoaderCircle aria-hidden className="animate-spin" /> : <Download aria-hidden />}
       {t("common.download")}
     </Button>

@@ -28,12 +28,22 @@ function DialogBody({ target, given }: { target: PreviewTarget; given?: PreviewS
   const { t } = useTranslation();
   const source = useMemo(() => given ?? previewSourceFor(target), [target, given]);
   const loadable = targetLoadable(target);
-  const preview = useQuery({ queryKey: source.recordKey, queryFn: source.readPreview, enabled: loadable, staleTime: 30_000 });
+  const preview = useQuery({
+    queryKey: source.recordKey,
+    queryFn: source.readPreview,
+    enabled: loadable,
+    staleTime: 30_000,
+  });
   const { kind, mode, setMode } = useViewMode(preview.data);
 
   let body: React.ReactNode;
   if (!loadable) {
-    body = <PreviewFailure title={t("filePreview.dialog.waitingFileSelectionDescription")} description={t("filePreview.dialog.fileViewTextDescription")} />;
+    body = (
+      <PreviewFailure
+        title={t("filePreview.dialog.waitingFileSelectionDescription")}
+        description={t("filePreview.dialog.fileViewTextDescription")}
+      />
+    );
   } else if (preview.isPending) {
     body = <PreviewLoading label={t("filePreview.surface.loadingFileContent")} />;
   } else if (preview.isError) {
@@ -44,15 +54,28 @@ function DialogBody({ target, given }: { target: PreviewTarget; given?: PreviewS
       />
     );
   } else {
-    body = <FilePreviewSurface preview={preview.data} mode={mode} readBytes={source.readBytes} bytesKey={source.bytesKey} workspace={source.workspace} />;
+    body = (
+      <FilePreviewSurface
+        preview={preview.data}
+        mode={mode}
+        readBytes={source.readBytes}
+        bytesKey={source.bytesKey}
+        workspace={source.workspace}
+      />
+    );
   }
 
   return (
     <>
       <header className="flex items-center gap-3 border-b border-zinc-200 px-5 py-3 dark:border-zinc-800">
         <div className="min-w-0 flex-1">
-          <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">{t("filePreview.dialog.filePreview")}</Dialog.Title>
-          <Dialog.Description className="truncate text-xs text-zinc-500 dark:text-zinc-400" data-testid="file-preview-label">
+          <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">
+            {t("filePreview.dialog.filePreview")}
+          </Dialog.Title>
+          <Dialog.Description
+            className="truncate text-xs text-zinc-500 dark:text-zinc-400"
+            data-testid="file-preview-label"
+          >
             {targetLabel(target, t)}
           </Dialog.Description>
         </div>

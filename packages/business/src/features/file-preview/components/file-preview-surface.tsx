@@ -24,12 +24,22 @@ export interface FilePreviewSurfaceProps {
 
 const NEEDS_BYTES: ReadonlySet<DisplayKind> = new Set(["image", "pdf", "docx"]);
 
-function BytesView({ kind, preview, readBytes, bytesKey }: { kind: DisplayKind } & Omit<FilePreviewSurfaceProps, "mode">) {
+function BytesView({
+  kind,
+  preview,
+  readBytes,
+  bytesKey,
+}: { kind: DisplayKind } & Omit<FilePreviewSurfaceProps, "mode">) {
   const { t } = useTranslation();
   const bytes = useQuery({ queryKey: bytesKey, queryFn: readBytes, staleTime: 30_000 });
   if (bytes.isPending) return <PreviewLoading label={t("filePreview.surface.loadingFileContent")} />;
   if (bytes.isError) {
-    return <PreviewFailure title={t("filePreview.surface.unableLoadFileTitle")} description={pageErrorText(bytes.error, t("filePreview.dialog.filePreviewFailedLoadDescription"))} />;
+    return (
+      <PreviewFailure
+        title={t("filePreview.surface.unableLoadFileTitle")}
+        description={pageErrorText(bytes.error, t("filePreview.dialog.filePreviewFailedLoadDescription"))}
+      />
+    );
   }
   if (kind === "image") return <ImageView bytes={bytes.data.bytes} preview={preview} />;
   if (kind === "pdf") return <PdfView bytes={bytes.data.bytes} preview={preview} />;
@@ -43,12 +53,30 @@ export function FilePreviewSurface(props: FilePreviewSurfaceProps) {
   const kind = decideDisplayKind(preview);
   let body: React.ReactNode;
   if (NEEDS_BYTES.has(kind)) body = <BytesView kind={kind} {...props} />;
-  else if (kind === "binary") body = <PreviewFailure title={t("filePreview.surface.fileTypeDoesSupportInline")} description={preview.name || preview.path} />;
-  else if (kind === "spreadsheet" && mode === "source") body = <PreviewFailure title={t("filePreview.surface.fileBinarySourceModeCannot")} description={preview.name || preview.path} />;
+  else if (kind === "binary")
+    body = (
+      <PreviewFailure
+        title={t("filePreview.surface.fileTypeDoesSupportInline")}
+        description={preview.name || preview.path}
+      />
+    );
+  else if (kind === "spreadsheet" && mode === "source")
+    body = (
+      <PreviewFailure
+        title={t("filePreview.surface.fileBinarySourceModeCannot")}
+        description={preview.name || preview.path}
+      />
+    );
   else if (kind === "spreadsheet") {
     if (preview.sheets.length > 0) body = <InlineSheets sheets={preview.sheets} />;
     else if (workspace) body = <WorkbookView readers={workspace} />;
-    else body = <PreviewFailure title={t("filePreview.surface.spreadsheetPreviewDescription")} description={t("filePreview.surface.spreadsheetEmptyDescription")} />;
+    else
+      body = (
+        <PreviewFailure
+          title={t("filePreview.surface.spreadsheetPreviewDescription")}
+          description={t("filePreview.surface.spreadsheetEmptyDescription")}
+        />
+      );
   } else if (mode === "source" || kind === "text") body = <PreviewText text={preview.text} />;
   else if (kind === "markdown") {
     body = (
@@ -56,10 +84,16 @@ export function FilePreviewSurface(props: FilePreviewSurfaceProps) {
         <MarkdownPane text={preview.text} />
       </Suspense>
     );
-  } else if (workspace) body = <PublishedHtmlView preview={preview} path={workspace.path} publishHtml={workspace.publishHtml} />;
+  } else if (workspace)
+    body = <PublishedHtmlView preview={preview} path={workspace.path} publishHtml={workspace.publishHtml} />;
   else body = <InlineHtmlView preview={preview} />;
   return (
-    <div data-slot="file-preview-surface" data-display-kind={kind} data-view-mode={mode} className="h-full min-h-0 overflow-auto">
+    <div
+      data-slot="file-preview-surface"
+      data-display-kind={kind}
+      data-view-mode={mode}
+      className="h-full min-h-0 overflow-auto"
+    >
       {body}
     </div>
   );

@@ -15,9 +15,21 @@ function frameTitle(preview: FilePreviewRecord): string {
  * A workspace HTML file, published and shown from its own address. The frame may run the page's
  * scripts but never shares the console's origin, so the page cannot reach its storage or the host.
  */
-export function PublishedHtmlView({ preview, path, publishHtml }: { preview: FilePreviewRecord; path: string; publishHtml: () => Promise<string> }) {
+export function PublishedHtmlView({
+  preview,
+  path,
+  publishHtml,
+}: {
+  preview: FilePreviewRecord;
+  path: string;
+  publishHtml: () => Promise<string>;
+}) {
   const { t } = useTranslation();
-  const page = useQuery({ queryKey: consoleQueryKeys.workspacePublication(path), queryFn: publishHtml, staleTime: 30_000 });
+  const page = useQuery({
+    queryKey: consoleQueryKeys.workspacePublication(path),
+    queryFn: publishHtml,
+    staleTime: 30_000,
+  });
   if (page.isPending) return <PreviewLoading label={t("filePreview.surface.preparingHtmlPreview")} />;
   if (page.isError) {
     return (
@@ -27,10 +39,26 @@ export function PublishedHtmlView({ preview, path, publishHtml }: { preview: Fil
       />
     );
   }
-  return <iframe data-testid="file-preview-html" title={frameTitle(preview)} src={page.data} sandbox="allow-scripts" className={frameClass} />;
+  return (
+    <iframe
+      data-testid="file-preview-html"
+      title={frameTitle(preview)}
+      src={page.data}
+      sandbox="allow-scripts"
+      className={frameClass}
+    />
+  );
 }
 
 /** HTML without a published address: its text as the frame's document, with no permissions at all. */
 export function InlineHtmlView({ preview }: { preview: FilePreviewRecord }) {
-  return <iframe data-testid="file-preview-html" title={frameTitle(preview)} srcDoc={preview.text} sandbox="" className={frameClass} />;
+  return (
+    <iframe
+      data-testid="file-preview-html"
+      title={frameTitle(preview)}
+      srcDoc={preview.text}
+      sandbox=""
+      className={frameClass}
+    />
+  );
 }

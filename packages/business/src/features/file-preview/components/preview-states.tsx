@@ -4,14 +4,25 @@ import { EmptyState } from "../../../ui/feedback";
 
 export function PreviewLoading({ label }: { label: ReactNode }) {
   return (
-    <div role="status" className="flex h-full min-h-40 items-center justify-center gap-2 text-sm text-zinc-500 dark:text-zinc-400">
+    <div
+      role="status"
+      className="flex h-full min-h-40 items-center justify-center gap-2 text-sm text-zinc-500 dark:text-zinc-400"
+    >
       <LoaderCircle aria-hidden className="size-4 animate-spin" />
       {label}
     </div>
   );
 }
 
-export function PreviewFailure({ title, description, children }: { title: ReactNode; description: ReactNode; children?: ReactNode }) {
+export function PreviewFailure({
+  title,
+  description,
+  children,
+}: {
+  title: ReactNode;
+  description: ReactNode;
+  children?: ReactNode;
+}) {
   return (
     <EmptyState icon={<FileWarning aria-hidden />} title={title} description={description} className="h-full">
       {children}

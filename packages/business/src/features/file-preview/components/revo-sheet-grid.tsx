@@ -5,13 +5,32 @@ import { spreadsheetColumnName } from "../model/display-kind";
 
 let defined: Promise<unknown> | null = null;
 
-type GridElement = HTMLElement & { columns: unknown; source: unknown; readonly: boolean; resize: boolean; theme: string };
+type GridElement = HTMLElement & {
+  columns: unknown;
+  source: unknown;
+  readonly: boolean;
+  resize: boolean;
+  theme: string;
+};
 
-export default function RevoSheetGrid({ rows, columnCount, dark }: { rows: string[][]; columnCount: number; dark: boolean }) {
+export default function RevoSheetGrid({
+  rows,
+  columnCount,
+  dark,
+}: {
+  rows: string[][];
+  columnCount: number;
+  dark: boolean;
+}) {
   const host = useRef<HTMLDivElement>(null);
   const grid = useRef<GridElement | null>(null);
   const columns = useMemo(
-    () => Array.from({ length: columnCount }, (_, index) => ({ prop: `c${index}`, name: spreadsheetColumnName(index), size: 140 })),
+    () =>
+      Array.from({ length: columnCount }, (_, index) => ({
+        prop: `c${index}`,
+        name: spreadsheetColumnName(index),
+        size: 140,
+      })),
     [columnCount],
   );
   const source = useMemo(

@@ -23,14 +23,19 @@ export function InlineSheets({ sheets }: { sheets: PreviewSheet[] }) {
     <div className="flex flex-col gap-6 p-4" data-testid="file-preview-sheets">
       {sheets.map((sheet, index) => (
         <section key={index} className="flex flex-col gap-2">
-          <h3 className="text-sm font-semibold text-zinc-900 dark:text-zinc-100">{sheetTitle(sheet.name, index + 1, t)}</h3>
+          <h3 className="text-sm font-semibold text-zinc-900 dark:text-zinc-100">
+            {sheetTitle(sheet.name, index + 1, t)}
+          </h3>
           <div className="overflow-x-auto rounded-md border border-zinc-200 dark:border-zinc-800">
             <table className="min-w-full text-sm">
               <tbody>
                 {sheet.rows.map((row, r) => (
                   <tr key={r} className="odd:bg-white even:bg-zinc-50 dark:odd:bg-zinc-950 dark:even:bg-zinc-900">
                     {row.map((cell, c) => (
-                      <td key={c} className="border-r border-zinc-100 px-2 py-1 whitespace-nowrap text-zinc-800 last:border-r-0 dark:border-zinc-800 dark:text-zinc-200">
+                      <td
+                        key={c}
+                        className="border-r border-zinc-100 px-2 py-1 whitespace-nowrap text-zinc-800 last:border-r-0 dark:border-zinc-800 dark:text-zinc-200"
+                      >
                         {cell}
                       </td>
                     ))}
@@ -49,7 +54,17 @@ function isDark(): boolean {
   return typeof document !== "undefined" && document.documentElement.classList.contains("dark");
 }
 
-function SheetRowsGrid({ readers, sheetIndex, sheetName, reportedColumns }: { readers: WorkspaceReaders; sheetIndex: number; sheetName: string; reportedColumns: number }) {
+function SheetRowsGrid({
+  readers,
+  sheetIndex,
+  sheetName,
+  reportedColumns,
+}: {
+  readers: WorkspaceReaders;
+  sheetIndex: number;
+  sheetName: string;
+  reportedColumns: number;
+}) {
   const { t } = useTranslation();
   const rows = useInfiniteQuery(sheetRowsQuery(readers.path, sheetIndex, sheetName, readers.readRows));
   if (rows.isPending) return <PreviewLoading label={t("filePreview.surface.loadingWorkbook")} />;
@@ -81,11 +96,18 @@ function SheetRowsGrid({ readers, sheetIndex, sheetName, reportedColumns }: { re
       ) : null}
       <div className="flex justify-center py-1">
         {last?.truncated ? (
-          <Button variant="outline" size="sm" disabled={rows.isFetchingNextPage} onClick={() => void rows.fetchNextPage()}>
+          <Button
+            variant="outline"
+            size="sm"
+            disabled={rows.isFetchingNextPage}
+            onClick={() => void rows.fetchNextPage()}
+          >
             {rows.isFetchingNextPage ? t("filePreview.surface.loadingMoreRows") : t("filePreview.surface.loadMore")}
           </Button>
         ) : (
-          <span className="text-xs text-zinc-500 dark:text-zinc-400">{t("filePreview.surface.allDisplayableRowsLoaded")}</span>
+          <span className="text-xs text-zinc-500 dark:text-zinc-400">
+            {t("filePreview.surface.allDisplayableRowsLoaded")}
+          </span>
         )}
       </div>
     </div>
@@ -95,14 +117,20 @@ function SheetRowsGrid({ readers, sheetIndex, sheetName, reportedColumns }: { re
 /** A workspace spreadsheet read through the workbook and rows calls, sheet by sheet. */
 export function WorkbookView({ readers }: { readers: WorkspaceReaders }) {
   const { t } = useTranslation();
-  const workbook = useQuery({ queryKey: consoleQueryKeys.workspaceWorkbook(readers.path), queryFn: readers.readWorkbook, staleTime: 30_000 });
+  const workbook = useQuery({
+    queryKey: consoleQueryKeys.workspaceWorkbook(readers.path),
+    queryFn: readers.readWorkbook,
+    staleTime: 30_000,
+  });
   const [selected, setSelected] = useState(0);
   if (workbook.isPending) return <PreviewLoading label={t("filePreview.surface.loadingWorkbook")} />;
   if (workbook.isError || workbook.data.sheets.length === 0) {
     return (
       <PreviewFailure
         title={t("filePreview.surface.spreadsheetPreviewDescription")}
-        description={workbook.isError ? pageErrorText(workbook.error) : t("filePreview.surface.spreadsheetEmptyDescription")}
+        description={
+          workbook.isError ? pageErrorText(workbook.error) : t("filePreview.surface.spreadsheetEmptyDescription")
+        }
       />
     );
   }
@@ -120,14 +148,21 @@ export function WorkbookView({ readers }: { readers: WorkspaceReaders }) {
             onClick={() => setSelected(position)}
             className={cn(
               "rounded-md px-2.5 py-1 text-xs font-medium text-zinc-600 hover:bg-zinc-100 dark:text-zinc-400 dark:hover:bg-zinc-800",
-              entry === sheet && "bg-zinc-900 text-white hover:bg-zinc-900 dark:bg-zinc-100 dark:text-zinc-900 dark:hover:bg-zinc-100",
+              entry === sheet &&
+                "bg-zinc-900 text-white hover:bg-zinc-900 dark:bg-zinc-100 dark:text-zinc-900 dark:hover:bg-zinc-100",
             )}
           >
             {sheetTitle(entry.name, entry.index + 1, t)}
           </button>
         ))}
       </div>
-      <SheetRowsGrid key={`${sheet.index}:${sheet.name}`} readers={readers} sheetIndex={sheet.index} sheetName={sheet.name} reportedColumns={sheet.column_count} />
+      <SheetRowsGrid
+        key={`${sheet.index}:${sheet.name}`}
+        readers={readers}
+        sheetIndex={sheet.index}
+        sheetName={sheet.name}
+        reportedColumns={sheet.column_count}
+      />
     </div>
   );
 }

@@ -3,9 +3,16 @@ import { decideDisplayKind, initialViewMode, type DisplayKind, type ViewMode } f
 import type { FilePreviewRecord } from "../model/preview-record";
 
 /** The view mode of a preview, reset to the kind's own start whenever another record arrives. */
-export function useViewMode(preview: FilePreviewRecord | undefined): { kind: DisplayKind | null; mode: ViewMode; setMode: (mode: ViewMode) => void } {
+export function useViewMode(preview: FilePreviewRecord | undefined): {
+  kind: DisplayKind | null;
+  mode: ViewMode;
+  setMode: (mode: ViewMode) => void;
+} {
   const kind = preview ? decideDisplayKind(preview) : null;
-  const [state, setState] = useState<{ record: FilePreviewRecord | undefined; mode: ViewMode }>({ record: undefined, mode: "preview" });
+  const [state, setState] = useState<{ record: FilePreviewRecord | undefined; mode: ViewMode }>({
+    record: undefined,
+    mode: "preview",
+  });
   if (preview !== state.record) {
     const next = { record: preview, mode: kind ? initialViewMode(kind) : ("preview" as ViewMode) };
     setState(next);

@@ -3,7 +3,15 @@ import { SegmentedControl } from "../../../ui/segmented-control";
 import { offersModeSwitch, type DisplayKind, type ViewMode } from "../model/display-kind";
 
 /** The preview/source switch, for the kinds that have both views. */
-export function ViewModeSwitch({ kind, mode, onChange }: { kind: DisplayKind; mode: ViewMode; onChange: (mode: ViewMode) => void }) {
+export function ViewModeSwitch({
+  kind,
+  mode,
+  onChange,
+}: {
+  kind: DisplayKind;
+  mode: ViewMode;
+  onChange: (mode: ViewMode) => void;
+}) {
   const { t } = useTranslation();
   if (!offersModeSwitch(kind)) return null;
   return (

@@ -38,7 +38,7 @@ export default {
   },
   preview: {
     entryOutsideRoot: "The preview entry must lie inside the published folder.",
-    parentTraversalForbidden: "Preview paths must not contain \"..\".",
+    parentTraversalForbidden: 'Preview paths must not contain "..".',
     pathRequired: "Preview file path is required.",
     workspaceRelativeOnly: "Preview paths must be relative to the workspace.",
   },

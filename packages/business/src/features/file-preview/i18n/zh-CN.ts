@@ -38,7 +38,7 @@ export default {
   },
   preview: {
     entryOutsideRoot: "预览入口必须位于发布的目录内。",
-    parentTraversalForbidden: "预览路径不能包含 \"..\"。",
+    parentTraversalForbidden: '预览路径不能包含 ".."。',
     pathRequired: "预览文件路径不能为空。",
     workspaceRelativeOnly: "预览路径必须是相对于工作区的路径。",
   },

@@ -12,7 +12,10 @@ interface EntryWithSize {
 
 export type ArchiveCheck = { ok: true } | { ok: false; reason: "entries" | "size" };
 
-export function checkArchive(zip: JSZip, limits = { entries: ARCHIVE_MAX_ENTRIES, bytes: ARCHIVE_MAX_EXPANDED_BYTES }): ArchiveCheck {
+export function checkArchive(
+  zip: JSZip,
+  limits = { entries: ARCHIVE_MAX_ENTRIES, bytes: ARCHIVE_MAX_EXPANDED_BYTES },
+): ArchiveCheck {
   const entries = Object.values(zip.files) as unknown as EntryWithSize[];
   if (entries.length > limits.entries) return { ok: false, reason: "entries" };
   let total = 0;

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { decideDisplayKind, fileExtension, initialViewMode, offersModeSwitch, spreadsheetColumnName } from "./display-kind";
+import {
+  decideDisplayKind,
+  fileExtension,
+  initialViewMode,
+  offersModeSwitch,
+  spreadsheetColumnName,
+} from "./display-kind";
 
 const record = (preview_kind: string, media_type = "", name = "", path = "") =>
   ({ preview_kind, media_type, name, path }) as Parameters<typeof decideDisplayKind>[0];
@@ -7,7 +13,11 @@ const record = (preview_kind: string, media_type = "", name = "", path = "") =>
 describe("display kind", () => {
   it.each([
     ["binary record named .DOCX in capitals", record("binary", "", "Report.DOCX"), "docx"],
-    ["docx media type wins over html kind order", record("text", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"), "docx"],
+    [
+      "docx media type wins over html kind order",
+      record("text", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+      "docx",
+    ],
     ["html kind", record("html"), "html"],
     ["text/html media type", record("text", "TEXT/HTML"), "html"],
     [".htm from the path when the name is empty", record("text", "", "", "site/index.htm"), "html"],

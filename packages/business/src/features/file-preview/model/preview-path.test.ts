@@ -35,7 +35,11 @@ describe("preview path rules", () => {
     ["..", true, "preview.parentTraversalForbidden"],
     ["a\\..\\..\\b", false, "preview.parentTraversalForbidden"],
   ])("%j is refused with %s", (raw, allowRoot, key) => {
-    expect(failure(() => normalisePreviewPath(raw, allowRoot))).toEqual({ message: key, status: 400, kind: "business" });
+    expect(failure(() => normalisePreviewPath(raw, allowRoot))).toEqual({
+      message: key,
+      status: 400,
+      kind: "business",
+    });
   });
 });
 
@@ -53,7 +57,9 @@ describe("publication root", () => {
   });
 
   it("refuses a path with .. before anything is published", () => {
-    expect(failure(() => publicationForFile("projects/p1/../../etc/a.html"))?.message).toBe("preview.parentTraversalForbidden");
+    expect(failure(() => publicationForFile("projects/p1/../../etc/a.html"))?.message).toBe(
+      "preview.parentTraversalForbidden",
+    );
   });
 
   it("takes an explicit publication with the entry's name as default title", () => {

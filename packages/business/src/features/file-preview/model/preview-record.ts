@@ -7,7 +7,14 @@ export type PreviewKind = (typeof PREVIEW_KINDS)[number];
 
 export const previewSheetSchema = record({
   name: text(),
-  rows: list(z.array(z.string().nullish().transform((cell) => cell ?? ""))),
+  rows: list(
+    z.array(
+      z
+        .string()
+        .nullish()
+        .transform((cell) => cell ?? ""),
+    ),
+  ),
 });
 
 export const filePreviewRecordSchema = record({

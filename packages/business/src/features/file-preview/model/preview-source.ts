@@ -41,7 +41,10 @@ export function workspaceReaders(path: string): WorkspaceReaders {
 export function previewSourceFor(target: PreviewTarget): PreviewSource {
   const ids = targetIds(target);
   const keys = {
-    recordKey: target.kind === "workspace" ? consoleQueryKeys.workspaceFilePreview(target.path) : consoleQueryKeys.filePreviewRecord(target.kind, ...ids),
+    recordKey:
+      target.kind === "workspace"
+        ? consoleQueryKeys.workspaceFilePreview(target.path)
+        : consoleQueryKeys.filePreviewRecord(target.kind, ...ids),
     bytesKey: consoleQueryKeys.filePreviewBytes(target.kind, ...ids),
   };
   switch (target.kind) {
@@ -53,7 +56,11 @@ export function previewSourceFor(target: PreviewTarget): PreviewSource {
         workspace: workspaceReaders(target.path),
       };
     case "session-attachment":
-      return { ...keys, readPreview: () => previewStoredFile(target.fileId), readBytes: () => downloadStoredFile(target.fileId) };
+      return {
+        ...keys,
+        readPreview: () => previewStoredFile(target.fileId),
+        readBytes: () => downloadStoredFile(target.fileId),
+      };
     case "system-resource":
       return {
         ...keys,

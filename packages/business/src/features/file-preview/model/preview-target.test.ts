@@ -7,7 +7,11 @@ describe("preview targets", () => {
   it.each<[PreviewTarget, boolean, string]>([
     [{ kind: "workspace", path: "uploads/a/report.md" }, true, "report.md"],
     [{ kind: "workspace", path: " " }, false, "filePreview.defaultContent"],
-    [{ kind: "session-attachment", fileId: "f1", name: "", sessionId: "s" }, true, 'filePreview.attachmentFallback:{"fileId":"f1"}'],
+    [
+      { kind: "session-attachment", fileId: "f1", name: "", sessionId: "s" },
+      true,
+      'filePreview.attachmentFallback:{"fileId":"f1"}',
+    ],
     [{ kind: "session-attachment", fileId: "f1", name: "a.png", sessionId: "s" }, true, "a.png"],
     [{ kind: "session-attachment", fileId: "", name: "a.png", sessionId: "s" }, false, "a.png"],
     [{ kind: "skill-resource", skillId: "", path: "SKILL.md" }, false, "SKILL.md"],

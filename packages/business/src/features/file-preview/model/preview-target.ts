@@ -36,11 +36,15 @@ export function targetIds(target: PreviewTarget): string[] {
 }
 
 /** The dialog's label for a target; `t` is the translate function. */
-export function targetLabel(target: PreviewTarget, t: (key: string, options?: Record<string, unknown>) => string): string {
+export function targetLabel(
+  target: PreviewTarget,
+  t: (key: string, options?: Record<string, unknown>) => string,
+): string {
   let label = "";
   switch (target.kind) {
     case "session-attachment":
-      label = target.name.trim() || (target.fileId ? t("filePreview.attachmentFallback", { fileId: target.fileId }) : "");
+      label =
+        target.name.trim() || (target.fileId ? t("filePreview.attachmentFallback", { fileId: target.fileId }) : "");
       break;
     case "workspace":
       label = target.path.split("/").filter(Boolean).pop() ?? "";

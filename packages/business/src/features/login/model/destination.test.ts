@@ -35,7 +35,11 @@ describe("sign-in destination", () => {
 
   it.each([
     ["", "#enterprise_auth=abc", "/login#enterprise_auth=abc"],
-    ["?destination=%2Fapp%2Fsecrets", "#enterprise_auth=abc", "/login?destination=%2Fapp%2Fsecrets#enterprise_auth=abc"],
+    [
+      "?destination=%2Fapp%2Fsecrets",
+      "#enterprise_auth=abc",
+      "/login?destination=%2Fapp%2Fsecrets#enterprise_auth=abc",
+    ],
     ["", "#other=1", null],
     ["", "", null],
   ])("a return to / with %j %j continues to %j", (search, hash, expected) => {

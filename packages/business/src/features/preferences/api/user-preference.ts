@@ -17,11 +17,6 @@ export function fetchUserPreference(api: ConsoleApi = consoleApi): Promise<UserP
   return api.requestJSON("/me/preferences").then((data) => parseRecord(userPreferenceSchema, data));
 }
 
-export function saveUserPreference(
-  preference: UserPreference,
-  api: ConsoleApi = consoleApi,
-): Promise<UserPreference> {
-  return api
-    .requestJSON("/me/preferences", preference, "POST")
-    .then((data) => parseRecord(userPreferenceSchema, data));
+export function saveUserPreference(preference: UserPreference, api: ConsoleApi = consoleApi): Promise<UserPreference> {
+  return api.requestJSON("/me/preferences", preference, "POST").then((data) => parseRecord(userPreferenceSchema, data));
 }

@@ -12,4 +12,5 @@ export async function saveSecret(body: SecretSaveBody) {
   return parseRecord(secretSchema, await consoleApi.requestJSON("/secrets", body, "POST"));
 }
 
-export const invalidateSecrets = (client: QueryClient) => client.invalidateQueries({ queryKey: consoleQueryKeys.secrets(), exact: true });
+export const invalidateSecrets = (client: QueryClient) =>
+  client.invalidateQueries({ queryKey: consoleQueryKeys.secrets(), exact: true });

@@ -16,6 +16,9 @@ export const secretSchema = record({
 });
 export type Secret = z.output<typeof secretSchema>;
 
-export const secretListSchema = z.array(secretSchema).nullish().transform((items) => items ?? []);
+export const secretListSchema = z
+  .array(secretSchema)
+  .nullish()
+  .transform((items) => items ?? []);
 
 export const secretPath = (key: string) => `/secrets/${encodeURIComponent(key)}`;

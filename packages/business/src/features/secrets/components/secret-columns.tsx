@@ -7,7 +7,14 @@ import { secretTime } from "../model/secret-form";
 
 /** Date and time in the console locale with a 24-hour clock. */
 export function formatSecretTime(ms: number, locale: string): string {
-  return new Intl.DateTimeFormat(locale, { year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(ms);
+  return new Intl.DateTimeFormat(locale, {
+    year: "numeric",
+    month: "2-digit",
+    day: "2-digit",
+    hour: "2-digit",
+    minute: "2-digit",
+    hourCycle: "h23",
+  }).format(ms);
 }
 
 export function secretColumns(t: TFunction, locale: string, onEdit: (secret: Secret) => void): ColumnDef<Secret>[] {
@@ -45,7 +52,11 @@ export function secretColumns(t: TFunction, locale: string, onEdit: (secret: Sec
       meta: { width: "actions", align: "right", sticky: "right" },
       cell: ({ row }) => (
         <RowActions>
-          <RowActionButton label={`${t("common.edit")} ${row.original.secret_key}`} icon={<Pencil />} onClick={() => onEdit(row.original)} />
+          <RowActionButton
+            label={`${t("common.edit")} ${row.original.secret_key}`}
+            icon={<Pencil />}
+            onClick={() => onEdit(row.original)}
+          />
         </RowActions>
       ),
     },

@@ -76,7 +76,9 @@ export function SecretEditDialog(props: SecretEditDialogProps) {
         try {
           await deleteSecret(result.renamedFrom);
         } catch (error) {
-          toast.error(`${t("secrets.editor.renameOldKeyNotDeletedError", { key: result.renamedFrom })} ${shownErrorText(error, t("secrets.editor.failedDeleteKeyError"))}`);
+          toast.error(
+            `${t("secrets.editor.renameOldKeyNotDeletedError", { key: result.renamedFrom })} ${shownErrorText(error, t("secrets.editor.failedDeleteKeyError"))}`,
+          );
           return;
         }
       }
@@ -107,7 +109,11 @@ export function SecretEditDialog(props: SecretEditDialogProps) {
 
   const editing = secret !== null;
   return (
-    <Dialog.Root open={props.open} modal={props.modal ?? true} onOpenChange={(open) => (busy && !open ? undefined : open ? props.onOpenChange(true) : close())}>
+    <Dialog.Root
+      open={props.open}
+      modal={props.modal ?? true}
+      onOpenChange={(open) => (busy && !open ? undefined : open ? props.onOpenChange(true) : close())}
+    >
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-50 bg-black/40" />
         <Dialog.Popup
@@ -119,7 +125,9 @@ export function SecretEditDialog(props: SecretEditDialogProps) {
               {editing ? secret.secret_key || t("secrets.editor.keyDetails") : t("common.secretActionLabel")}
             </Dialog.Title>
             <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">
-              {editing ? t("secrets.editor.keyUsageDescriptionKeyModified") : t("secrets.editor.createWorkspaceKeyInterfaceReturn")}
+              {editing
+                ? t("secrets.editor.keyUsageDescriptionKeyModified")
+                : t("secrets.editor.createWorkspaceKeyInterfaceReturn")}
             </Dialog.Description>
           </div>
           <form
@@ -132,7 +140,14 @@ export function SecretEditDialog(props: SecretEditDialogProps) {
           >
             <div className="flex flex-col gap-1.5">
               <Label htmlFor="secret-key">{t("secrets.secretKeyLabel")}</Label>
-              <Input id="secret-key" name="secret-key" value={key} onChange={(e) => setKey(e.target.value)} placeholder={t("secrets.editor.exampleOpenaiApiKeyPlaceholder")} spellCheck={false} />
+              <Input
+                id="secret-key"
+                name="secret-key"
+                value={key}
+                onChange={(e) => setKey(e.target.value)}
+                placeholder={t("secrets.editor.exampleOpenaiApiKeyPlaceholder")}
+                spellCheck={false}
+              />
             </div>
             <div className="flex flex-col gap-1.5">
               <Label htmlFor="secret-value">{t("secrets.editor.newValueLabel")}</Label>
@@ -142,12 +157,22 @@ export function SecretEditDialog(props: SecretEditDialogProps) {
                 autoComplete="new-password"
                 value={value}
                 onChange={(e) => setValue(e.target.value)}
-                placeholder={editing ? t("secrets.editor.leaveBlankRetainPlaceholder") : t("secrets.editor.enterKeyPlaintextPlaceholder")}
+                placeholder={
+                  editing
+                    ? t("secrets.editor.leaveBlankRetainPlaceholder")
+                    : t("secrets.editor.enterKeyPlaintextPlaceholder")
+                }
               />
             </div>
             <div className="flex flex-col gap-1.5">
               <Label htmlFor="secret-description">{t("secrets.editor.instructionsColumn")}</Label>
-              <Textarea id="secret-description" rows={4} value={description} onChange={(e) => setDescription(e.target.value)} placeholder={t("secrets.editor.explainWhatScenarioKeyPlaceholder")} />
+              <Textarea
+                id="secret-description"
+                rows={4}
+                value={description}
+                onChange={(e) => setDescription(e.target.value)}
+                placeholder={t("secrets.editor.explainWhatScenarioKeyPlaceholder")}
+              />
             </div>
             <div className="flex justify-between gap-2 pt-1">
               {editing && props.allowDelete ? (

@@ -18,7 +18,10 @@ export function SecretsPage() {
   const rows = useMemo(() => list.data ?? [], [list.data]);
   const keys = useMemo(() => rows.map((secret) => secret.secret_key as string), [rows]);
   const editing = rows.find((secret) => secret.secret_key === editingKey) ?? null;
-  const columns = useMemo(() => secretColumns(t, i18n.language, (secret: Secret) => setEditingKey(secret.secret_key)), [t, i18n.language]);
+  const columns = useMemo(
+    () => secretColumns(t, i18n.language, (secret: Secret) => setEditingKey(secret.secret_key)),
+    [t, i18n.language],
+  );
   const newSecret = (
     <Button size="sm" onClick={() => setCreating(true)}>
       <Plus aria-hidden />
@@ -34,7 +37,10 @@ export function SecretsPage() {
         columns={columns}
         data={rows}
         getRowId={(secret) => secret.secret_key}
-        getRowProps={(secret) => ({ "data-secret-key": secret.secret_key, "data-state": secret.secret_key === chosenKey ? "selected" : undefined })}
+        getRowProps={(secret) => ({
+          "data-secret-key": secret.secret_key,
+          "data-state": secret.secret_key === chosenKey ? "selected" : undefined,
+        })}
         queryState={list}
         emptyState={
           <EmptyState title={t("secrets.emptyTitle")} description={t("secrets.emptyDescription")}>

@@ -5,11 +5,14 @@ export default {
     valueUnsetTitle: "Value not set yet",
     descriptionTitle: "No description",
     emptyTitle: "No key yet",
-    emptyDescription: "Store API keys and passwords here. Agents receive them only when they run; the values are never shown again.",
+    emptyDescription:
+      "Store API keys and passwords here. Agents receive them only when they run; the values are never shown again.",
     editor: {
       keyDetails: "Key details",
-      keyUsageDescriptionKeyModified: "Leave the value empty to keep the stored one. Changing the key requires entering the value again.",
-      createWorkspaceKeyInterfaceReturn: "Create a key for your workspace. The value is stored on the server and never shown again.",
+      keyUsageDescriptionKeyModified:
+        "Leave the value empty to keep the stored one. Changing the key requires entering the value again.",
+      createWorkspaceKeyInterfaceReturn:
+        "Create a key for your workspace. The value is stored on the server and never shown again.",
       exampleOpenaiApiKeyPlaceholder: "For example OPENAI_API_KEY",
       newValueLabel: "Value",
       leaveBlankRetainPlaceholder: "Leave blank to keep the current value",

@@ -28,8 +28,7 @@ export type SecretFormError =
   | "secrets.editor.descriptionTooLongError";
 
 export type SecretFormResult =
-  | { ok: true; body: SecretSaveBody; renamedFrom: string | null }
-  | { ok: false; error: SecretFormError };
+  { ok: true; body: SecretSaveBody; renamedFrom: string | null } | { ok: false; error: SecretFormError };
 
 const BAD_KEY_CHARACTERS = /[\u0000-\u001f\u007f/]/;
 
@@ -38,22 +37,35 @@ const BAD_KEY_CHARACTERS = /[\u0000-\u001f\u007f/]/;
  * one); `existingKeys` are the keys already listed, so a new or renamed secret never overwrites
  * another one silently.
  */
-export function secretSave(input: SecretFormInput, editingKey: string | null, existingKeys: readonly string[]): SecretFormResult {
+export function secretSave(
+  input: SecretFormInput,
+  editingKey: string | null,
+  existingKeys: readonly string[],
+): SecretFormResult {
   const key = input.key.trim();
   if (!key) return { ok: false, error: "secrets.editor.keyRequiredError" };
   if ([...key].length > MAX_SECRET_KEY_CHARS) return { ok: false, error: "secrets.editor.keyTooLongError" };
   if (BAD_KEY_CHARACTERS.test(key)) return { ok: false, error: "secrets.editor.keyCharactersError" };
   const renaming = editingKey !== null && key !== editingKey;
-  if ((editingKey === null || renaming) && existingKeys.includes(key)) return { ok: false, error: "secrets.editor.keyExistsError" };
+  if ((editingKey === null || renaming) && existingKeys.includes(key))
+    return { ok: false, error: "secrets.editor.keyExistsError" };
   if (renaming && input.value === "") return { ok: false, error: "secrets.editor.modifyingSecretKeyMustReError" };
-  if (new TextEncoder().encode(input.value).length > MAX_SECRET_VALUE_BYTES) return { ok: false, error: "secrets.editor.valueTooLongError" };
-  if ([...input.description].length > MAX_SECRET_DESCRIPTION_CHARS) return { ok: false, error: "secrets.editor.descriptionTooLongError" };
+  if (new TextEncoder().encode(input.value).length > MAX_SECRET_VALUE_BYTES)
+    return { ok: false, error: "secrets.editor.valueTooLongError" };
+  if ([...input.description].length > MAX_SECRET_DESCRIPTION_CHARS)
+    return { ok: false, error: "secrets.editor.descriptionTooLongError" };
   return {
     ok: true,
-    body: { secret_key: key, value: input.value, replace_value: input.value !== "" || renaming, description: input.description },
+    body: {
+      secret_key: key,
+      value: input.value,
+      replace_value: input.value !== "" || renaming,
+      description: input.description,
+    },
     renamedFrom: renaming ? editingKey : null,
   };
 }
 
 /** The updated time shown for a secret: updated, else created, else none (0). */
-export const secretTime = (secret: { updated_at: number; created_at: number }) => secret.updated_at || secret.created_at;
+export const secretTime = (secret: { updated_at: number; created_at: number }) =>
+  secret.updated_at || secret.created_at;

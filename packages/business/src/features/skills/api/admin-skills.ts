@@ -19,4 +19,5 @@ export const adminSkillDetailQuery = (id: string) =>
   });
 
 export const useAdminSkillList = (enabled = true) => useQuery({ ...adminSkillListQuery(), enabled });
-export const useAdminSkillDetail = (id: string, enabled = true) => useQuery({ ...adminSkillDetailQuery(id), enabled: enabled && id !== "" });
+export const useAdminSkillDetail = (id: string, enabled = true) =>
+  useQuery({ ...adminSkillDetailQuery(id), enabled: enabled && id !== "" });

@@ -7,7 +7,10 @@ import { invalidateSkillDetail, invalidateSkillFiles, invalidateSkillList } from
 import { nullableSkillDetailSchema, skillPath } from "./skill-records";
 
 export async function createEditDraft(id: string) {
-  return parseRecord(nullableSkillDetailSchema, await consoleApi.requestJSON(`${skillPath(id)}/edit-draft`, undefined, "POST"));
+  return parseRecord(
+    nullableSkillDetailSchema,
+    await consoleApi.requestJSON(`${skillPath(id)}/edit-draft`, undefined, "POST"),
+  );
 }
 
 export function useCreateEditDraft() {
@@ -16,7 +19,11 @@ export function useCreateEditDraft() {
     mutationFn: createEditDraft,
     onSuccess: async (detail, id) => {
       if (detail) client.setQueryData(consoleQueryKeys.skillDetail(id), detail);
-      await Promise.all([invalidateSkillList(client), invalidateSkillDetail(client, id), invalidateSkillFiles(client, id)]);
+      await Promise.all([
+        invalidateSkillList(client),
+        invalidateSkillDetail(client, id),
+        invalidateSkillFiles(client, id),
+      ]);
     },
   });
 }

@@ -12,4 +12,5 @@ export async function getSkill(id: string) {
 export const skillDetailQuery = (id: string) =>
   queryOptions({ queryKey: consoleQueryKeys.skillDetail(id), queryFn: () => getSkill(id), enabled: id !== "" });
 
-export const useSkillDetail = (id: string, enabled = true) => useQuery({ ...skillDetailQuery(id), enabled: enabled && id !== "" });
+export const useSkillDetail = (id: string, enabled = true) =>
+  useQuery({ ...skillDetailQuery(id), enabled: enabled && id !== "" });

@@ -6,13 +6,19 @@ import { invalidateSessionLists, invalidateSkillList } from "./invalidate";
 import { importResultSchema } from "./skill-records";
 
 export async function importSkillURL(input: { url: string; overwrite: boolean }) {
-  return parseRecord(importResultSchema, await consoleApi.requestJSON("/skills/import-url", { overwrite: input.overwrite, url: input.url }, "POST"));
+  return parseRecord(
+    importResultSchema,
+    await consoleApi.requestJSON("/skills/import-url", { overwrite: input.overwrite, url: input.url }, "POST"),
+  );
 }
 
 export function useImportSkillURL() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: importSkillURL,
-    onSuccess: (result) => (result.overwrite_required ? undefined : Promise.all([invalidateSessionLists(client), invalidateSkillList(client)])),
+    onSuccess: (result) =>
+      result.overwrite_required
+        ? undefined
+        : Promise.all([invalidateSessionLists(client), invalidateSkillList(client)]),
   });
 }

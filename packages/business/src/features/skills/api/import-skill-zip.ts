@@ -29,6 +29,9 @@ export function useImportSkillZip() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: importSkillZip,
-    onSuccess: (result) => (result.overwrite_required ? undefined : Promise.all([invalidateSessionLists(client), invalidateSkillList(client)])),
+    onSuccess: (result) =>
+      result.overwrite_required
+        ? undefined
+        : Promise.all([invalidateSessionLists(client), invalidateSkillList(client)]),
   });
 }

@@ -11,6 +11,10 @@ export async function listSkillDirectory(id: string, path: string) {
 }
 
 export const skillDirectoryQuery = (id: string, path: string) =>
-  queryOptions({ queryKey: consoleQueryKeys.skillResourceDirectory(id, path), queryFn: () => listSkillDirectory(id, path) });
+  queryOptions({
+    queryKey: consoleQueryKeys.skillResourceDirectory(id, path),
+    queryFn: () => listSkillDirectory(id, path),
+  });
 
-export const useSkillDirectory = (id: string, path: string, enabled: boolean) => useQuery({ ...skillDirectoryQuery(id, path), enabled });
+export const useSkillDirectory = (id: string, path: string, enabled: boolean) =>
+  useQuery({ ...skillDirectoryQuery(id, path), enabled });

@@ -6,7 +6,10 @@ import { invalidateSessionLists, invalidateSkillDetail, invalidateSkillFiles, in
 import { nullableSkillDetailSchema, skillPath } from "./skill-records";
 
 export async function publishEditDraft(id: string) {
-  return parseRecord(nullableSkillDetailSchema, await consoleApi.requestJSON(`${skillPath(id)}/edit-draft/publish`, undefined, "POST"));
+  return parseRecord(
+    nullableSkillDetailSchema,
+    await consoleApi.requestJSON(`${skillPath(id)}/edit-draft/publish`, undefined, "POST"),
+  );
 }
 
 export function usePublishEditDraft() {
@@ -14,6 +17,11 @@ export function usePublishEditDraft() {
   return useMutation({
     mutationFn: publishEditDraft,
     onSuccess: (_detail, id) =>
-      Promise.all([invalidateSessionLists(client), invalidateSkillList(client), invalidateSkillDetail(client, id), invalidateSkillFiles(client, id)]),
+      Promise.all([
+        invalidateSessionLists(client),
+        invalidateSkillList(client),
+        invalidateSkillDetail(client, id),
+        invalidateSkillFiles(client, id),
+      ]),
   });
 }

@@ -15,4 +15,5 @@ export async function readSkillFile(id: string, path: string) {
 export const skillFileQuery = (id: string, path: string) =>
   queryOptions({ queryKey: consoleQueryKeys.skillFilePreview(id, path), queryFn: () => readSkillFile(id, path) });
 
-export const useSkillFile = (id: string, path: string) => useQuery({ ...skillFileQuery(id, path), enabled: path !== "" });
+export const useSkillFile = (id: string, path: string) =>
+  useQuery({ ...skillFileQuery(id, path), enabled: path !== "" });

@@ -6,7 +6,10 @@ import { invalidateSessionLists, invalidateSkillList } from "./invalidate";
 import { createRequestResultSchema } from "./skill-records";
 
 export async function requestSkillCreation(goal: string) {
-  return parseRecord(createRequestResultSchema, await consoleApi.requestJSON("/skills/create-request", { goal }, "POST"));
+  return parseRecord(
+    createRequestResultSchema,
+    await consoleApi.requestJSON("/skills/create-request", { goal }, "POST"),
+  );
 }
 
 export function useRequestSkillCreation() {

@@ -25,6 +25,9 @@ export function useReviewSubmission() {
   return useMutation({
     mutationFn: reviewSubmission,
     onSuccess: () =>
-      Promise.all([invalidateSkillList(client), client.invalidateQueries({ queryKey: consoleQueryKeys.skillSubmissions("pending") })]),
+      Promise.all([
+        invalidateSkillList(client),
+        client.invalidateQueries({ queryKey: consoleQueryKeys.skillSubmissions("pending") }),
+      ]),
   });
 }

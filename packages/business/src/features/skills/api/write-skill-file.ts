@@ -16,7 +16,10 @@ export interface WriteSkillFileInput {
 
 export async function writeSkillFile({ skillId, path, content, expectedVersion }: WriteSkillFileInput) {
   const body = { content, expected_version: expectedVersion, next_version: expectedVersion + 1, relative_path: path };
-  return parseRecord(nullableSkillDetailSchema, await consoleApi.requestJSON(`${skillPath(skillId)}/files`, body, "POST"));
+  return parseRecord(
+    nullableSkillDetailSchema,
+    await consoleApi.requestJSON(`${skillPath(skillId)}/files`, body, "POST"),
+  );
 }
 
 /** Writes, then stores the returned detail and refreshes the list and that file. */
@@ -30,7 +33,9 @@ export function useWriteSkillFile() {
         client.setQueryData(consoleQueryKeys.skillDetail(input.skillId), detail);
         // The cached file holds what was just written, so reopening it shows this text at once.
         const fileKey = consoleQueryKeys.skillFilePreview(input.skillId, input.path);
-        client.setQueryData<SkillFileContent>(fileKey, (old) => (old ? { ...old, text: input.content, truncated: false } : old));
+        client.setQueryData<SkillFileContent>(fileKey, (old) =>
+          old ? { ...old, text: input.content, truncated: false } : old,
+        );
         void client.invalidateQueries({ queryKey: fileKey, refetchType: "none" });
       }
       return detail;

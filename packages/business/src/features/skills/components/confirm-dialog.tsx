@@ -21,7 +21,10 @@ export interface ConfirmDialogProps {
 export function ConfirmDialog(props: ConfirmDialogProps) {
   const { t } = useTranslation();
   return (
-    <Dialog.Root open={props.open} onOpenChange={(open) => (props.busy && !open ? undefined : props.onOpenChange(open))}>
+    <Dialog.Root
+      open={props.open}
+      onOpenChange={(open) => (props.busy && !open ? undefined : props.onOpenChange(open))}
+    >
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-50 bg-black/40" />
         <Dialog.Popup
@@ -29,9 +32,13 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
           className="fixed top-1/2 left-1/2 z-50 flex w-[min(92vw,28rem)] -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-xl border border-zinc-200 bg-white p-5 shadow-xl outline-none dark:border-zinc-800 dark:bg-zinc-950"
         >
           <div className="flex flex-col gap-1">
-            <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">{props.title}</Dialog.Title>
+            <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">
+              {props.title}
+            </Dialog.Title>
             {props.description ? (
-              <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">{props.description}</Dialog.Description>
+              <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">
+                {props.description}
+              </Dialog.Description>
             ) : null}
           </div>
           {props.children ? <div className="text-sm text-zinc-800 dark:text-zinc-200">{props.children}</div> : null}
@@ -39,7 +46,11 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
             <Button variant="outline" disabled={props.busy} onClick={() => props.onOpenChange(false)}>
               {t("common.cancel")}
             </Button>
-            <Button variant={props.destructive ? "destructive" : "primary"} disabled={props.busy} onClick={props.onConfirm}>
+            <Button
+              variant={props.destructive ? "destructive" : "primary"}
+              disabled={props.busy}
+              onClick={props.onConfirm}
+            >
               {props.busy ? <LoaderCircle className="animate-spin" aria-hidden /> : null}
               {props.confirmLabel}
             </Button>

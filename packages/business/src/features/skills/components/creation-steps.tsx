@@ -38,7 +38,17 @@ function StepIcon({ status }: { status: StepStatus }) {
 }
 
 /** The chosen method's steps as a vertical timeline; the method's input sits inside the source step. */
-export function CreationSteps({ method, steps, sourceInput, extra }: { method: CreationMethod; steps: CreationStep[]; sourceInput: ReactNode; extra?: Partial<Record<StepId, ReactNode>> }) {
+export function CreationSteps({
+  method,
+  steps,
+  sourceInput,
+  extra,
+}: {
+  method: CreationMethod;
+  steps: CreationStep[];
+  sourceInput: ReactNode;
+  extra?: Partial<Record<StepId, ReactNode>>;
+}) {
   const { t } = useTranslation();
   return (
     <ol className="flex flex-col" data-testid="creation-steps">
@@ -46,8 +56,18 @@ export function CreationSteps({ method, steps, sourceInput, extra }: { method: C
         const [title, description] = STEP_TEXT[method][step.id];
         const [badge, tone] = BADGE[step.status];
         return (
-          <li key={step.id} data-step={step.id} data-status={step.status} className="relative flex gap-3 pb-5 last:pb-0">
-            {index < steps.length - 1 ? <span aria-hidden className="absolute top-6 left-[9px] h-[calc(100%-1.25rem)] w-px bg-zinc-200 dark:bg-zinc-800" /> : null}
+          <li
+            key={step.id}
+            data-step={step.id}
+            data-status={step.status}
+            className="relative flex gap-3 pb-5 last:pb-0"
+          >
+            {index < steps.length - 1 ? (
+              <span
+                aria-hidden
+                className="absolute top-6 left-[9px] h-[calc(100%-1.25rem)] w-px bg-zinc-200 dark:bg-zinc-800"
+              />
+            ) : null}
             <span className="mt-0.5 flex size-5 shrink-0 items-center justify-center">
               <StepIcon status={step.status} />
             </span>

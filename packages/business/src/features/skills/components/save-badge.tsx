@@ -4,7 +4,13 @@ import { Button } from "../../../ui/button";
 import { StatusBadge, type StatusTone } from "../../../ui/status-badge";
 import type { AutosaveState } from "../model/autosave";
 
-const TONES: Record<AutosaveState["status"], StatusTone> = { saving: "info", dirty: "warning", saved: "success", error: "error", idle: "neutral" };
+const TONES: Record<AutosaveState["status"], StatusTone> = {
+  saving: "info",
+  dirty: "warning",
+  saved: "success",
+  error: "error",
+  idle: "neutral",
+};
 
 /** The editor's save state; a failed save offers to send the kept text again. */
 export function SaveBadge({ state, onRetry }: { state: AutosaveState; onRetry: () => void }) {
@@ -29,7 +35,13 @@ export function SaveBadge({ state, onRetry }: { state: AutosaveState; onRetry: (
   }
   return (
     <span className="flex min-w-0 items-center gap-2">
-      <StatusBadge tone={TONES[state.status]} data-testid="save-badge" data-save-status={state.status} className="max-w-[28rem] truncate" title={label}>
+      <StatusBadge
+        tone={TONES[state.status]}
+        data-testid="save-badge"
+        data-save-status={state.status}
+        className="max-w-[28rem] truncate"
+        title={label}
+      >
         {state.status === "saving" ? <LoaderCircle className="animate-spin" aria-hidden /> : null}
         <span className="truncate">{label}</span>
       </StatusBadge>

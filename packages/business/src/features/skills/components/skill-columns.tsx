@@ -34,13 +34,19 @@ function actionLabel(action: SkillAction, name: string, t: TFunction): string {
   }
 }
 
-export function skillColumns(t: TFunction, onAction: SkillActionHandler, findSkill: (id: string) => SkillRecord | undefined): ColumnDef<SkillSummary>[] {
+export function skillColumns(
+  t: TFunction,
+  onAction: SkillActionHandler,
+  findSkill: (id: string) => SkillRecord | undefined,
+): ColumnDef<SkillSummary>[] {
   return [
     {
       id: "name",
       header: () => t("common.name"),
       meta: { width: "primary" },
-      cell: ({ row }) => <PrimaryCell icon={<SkillIcon icon={row.original.card.icon} />}>{skillDisplayName(row.original)}</PrimaryCell>,
+      cell: ({ row }) => (
+        <PrimaryCell icon={<SkillIcon icon={row.original.card.icon} />}>{skillDisplayName(row.original)}</PrimaryCell>
+      ),
     },
     {
       id: "version",

@@ -34,7 +34,11 @@ const METHOD_CARDS: Record<CreationMethod, { title: string | null; description: 
   zip_import: { title: "skillCreate.zipImport", description: "skillCreate.zipMethodDescription", icon: FileArchive },
   // The link method's title is a literal, the same in every language.
   network_download: { title: null, description: "skillCreate.githubUrlDescription", icon: Link2 },
-  target_description: { title: "skillCreate.targetDescription", description: "skillCreate.targetMethodDescription", icon: Sparkles },
+  target_description: {
+    title: "skillCreate.targetDescription",
+    description: "skillCreate.targetMethodDescription",
+    icon: Sparkles,
+  },
 };
 
 export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
@@ -66,7 +70,10 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
         patch: {
           pendingOverwrite: { method, skillName },
           steps: withSteps(freshSteps(), {
-            source: ["done", method === "network_download" ? t("skillCreate.remoteImporting", { url: state.url.trim() }) : ""],
+            source: [
+              "done",
+              method === "network_download" ? t("skillCreate.remoteImporting", { url: state.url.trim() }) : "",
+            ],
             validate: ["done", t("skillCreate.validationPassedName", { name: skillName })],
             agent_process: ["current", t("skillCreate.overwriteRequired")],
           }),
@@ -81,7 +88,14 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
 
   function importFailed(error: unknown, patch: Partial<typeof state>) {
     const text = shownErrorText(error);
-    dispatch({ type: "update", patch: { ...patch, pendingOverwrite: null, steps: withSteps(freshSteps(), { source: ["current"], validate: ["error", text] }) } });
+    dispatch({
+      type: "update",
+      patch: {
+        ...patch,
+        pendingOverwrite: null,
+        steps: withSteps(freshSteps(), { source: ["current"], validate: ["error", text] }),
+      },
+    });
     toast.error(text);
   }
 
@@ -91,7 +105,10 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
     setProgress(0);
     zip.mutate(
       { file, overwrite, onProgress: (fraction) => setProgress(fraction * 100) },
-      { onSuccess: (result) => imported(result, "zip_import"), onError: (error) => importFailed(error, { file: null }) },
+      {
+        onSuccess: (result) => imported(result, "zip_import"),
+        onError: (error) => importFailed(error, { file: null }),
+      },
     );
   }
 
@@ -102,15 +119,26 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
       return;
     }
     if (!isZipName(file.name)) {
-      dispatch({ type: "update", patch: { file: null, steps: withSteps(freshSteps(), { source: ["error", t("skillCreate.needZipFile")] }) } });
+      dispatch({
+        type: "update",
+        patch: { file: null, steps: withSteps(freshSteps(), { source: ["error", t("skillCreate.needZipFile")] }) },
+      });
       return;
     }
-    dispatch({ type: "update", patch: { steps: withSteps(freshSteps(), { source: ["done"], validate: ["current", t("skillCreate.validatingZip")] }) } });
+    dispatch({
+      type: "update",
+      patch: {
+        steps: withSteps(freshSteps(), { source: ["done"], validate: ["current", t("skillCreate.validatingZip")] }),
+      },
+    });
     sendZip(false);
   }
 
   function sendURL(overwrite: boolean) {
-    link.mutate({ url: state.url.trim(), overwrite }, { onSuccess: (result) => imported(result, "network_download"), onError: (error) => importFailed(error, {}) });
+    link.mutate(
+      { url: state.url.trim(), overwrite },
+      { onSuccess: (result) => imported(result, "network_download"), onError: (error) => importFailed(error, {}) },
+    );
   }
 
   function importURL() {
@@ -123,7 +151,12 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
     const url = state.url.trim();
     dispatch({
       type: "update",
-      patch: { steps: withSteps(freshSteps(), { source: ["done", t("skillCreate.remoteImporting", { url })], validate: ["current", t("skillCreate.validatingRemote")] }) },
+      patch: {
+        steps: withSteps(freshSteps(), {
+          source: ["done", t("skillCreate.remoteImporting", { url })],
+          validate: ["current", t("skillCreate.validatingRemote")],
+        }),
+      },
     });
     sendURL(false);
   }
@@ -131,11 +164,22 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
   function submitGoal() {
     const text = state.goal.trim();
     if (!text) {
-      dispatch({ type: "update", patch: { steps: withSteps(freshSteps(), { source: ["error", t("skillCreate.needTargetDescription")] }) } });
+      dispatch({
+        type: "update",
+        patch: { steps: withSteps(freshSteps(), { source: ["error", t("skillCreate.needTargetDescription")] }) },
+      });
       return;
     }
     const sourceMessage = t("skillCreate.targetMessage", { goal: text });
-    dispatch({ type: "update", patch: { steps: withSteps(freshSteps(), { source: ["done", sourceMessage], validate: ["current", t("skillCreate.validatingTarget")] }) } });
+    dispatch({
+      type: "update",
+      patch: {
+        steps: withSteps(freshSteps(), {
+          source: ["done", sourceMessage],
+          validate: ["current", t("skillCreate.validatingTarget")],
+        }),
+      },
+    });
     goal.mutate(text, {
       onSuccess: (result) => {
         const sessionLabel = result.created_session_id ? ` #${result.created_session_id}` : "";
@@ -167,8 +211,21 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
   let sourceInput: React.ReactNode;
   let action: React.ReactNode;
   if (method === "zip_import") {
-    sourceInput = <ZipDropArea file={state.file} disabled={locked} pickRef={pick} onFile={(file) => dispatch({ type: "fileChosen", file })} />;
-    const label = zip.isPending ? t("skillCreate.actionUploading") : zip.isSuccess && !zip.data?.overwrite_required ? t("skillCreate.actionImported") : state.file ? t("common.upload") : t("common.chooseFile");
+    sourceInput = (
+      <ZipDropArea
+        file={state.file}
+        disabled={locked}
+        pickRef={pick}
+        onFile={(file) => dispatch({ type: "fileChosen", file })}
+      />
+    );
+    const label = zip.isPending
+      ? t("skillCreate.actionUploading")
+      : zip.isSuccess && !zip.data?.overwrite_required
+        ? t("skillCreate.actionImported")
+        : state.file
+          ? t("common.upload")
+          : t("common.chooseFile");
     action = (
       <Button data-testid="zip-action" disabled={locked} onClick={uploadZip}>
         {zip.isPending ? <LoaderCircle className="animate-spin" aria-hidden /> : null}
@@ -187,7 +244,11 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
         onChange={(event) => dispatch({ type: "urlChanged", url: event.target.value })}
       />
     );
-    const label = link.isPending ? t("skillCreate.importing") : link.isSuccess && !link.data?.overwrite_required ? t("skillCreate.actionImported") : t("skillCreate.import");
+    const label = link.isPending
+      ? t("skillCreate.importing")
+      : link.isSuccess && !link.data?.overwrite_required
+        ? t("skillCreate.actionImported")
+        : t("skillCreate.import");
     action = (
       <Button data-testid="url-action" disabled={locked} onClick={importURL}>
         {link.isPending ? <LoaderCircle className="animate-spin" aria-hidden /> : null}
@@ -206,7 +267,11 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
         onChange={(event) => dispatch({ type: "goalChanged", goal: event.target.value })}
       />
     );
-    const label = goal.isPending ? t("skillCreate.submitting") : state.result ? t("skillCreate.submitted") : t("common.submit");
+    const label = goal.isPending
+      ? t("skillCreate.submitting")
+      : state.result
+        ? t("skillCreate.submitted")
+        : t("common.submit");
     action = (
       <Button data-testid="goal-action" disabled={locked} onClick={submitGoal}>
         {goal.isPending ? <LoaderCircle className="animate-spin" aria-hidden /> : null}
@@ -225,8 +290,12 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
         >
           <header className="flex items-start gap-3 border-b border-zinc-200 px-5 py-4 dark:border-zinc-800">
             <div className="min-w-0 flex-1">
-              <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">{t("common.addSkill")}</Dialog.Title>
-              <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">{t("skillCreate.selectingCreationMethodEnterProcess")}</Dialog.Description>
+              <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">
+                {t("common.addSkill")}
+              </Dialog.Title>
+              <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">
+                {t("skillCreate.selectingCreationMethodEnterProcess")}
+              </Dialog.Description>
             </div>
             {busy ? null : (
               <Button variant="ghost" size="icon" aria-label={t("common.close")} onClick={close}>
@@ -251,14 +320,17 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
                     onClick={() => dispatch({ type: "methodChosen", method: value })}
                     className={cn(
                       "flex flex-col gap-2 rounded-lg border border-zinc-200 p-3 text-left transition-colors hover:bg-zinc-50 disabled:opacity-60 dark:border-zinc-800 dark:hover:bg-zinc-900",
-                      method === value && "border-zinc-900 ring-1 ring-zinc-900 dark:border-zinc-100 dark:ring-zinc-100",
+                      method === value &&
+                        "border-zinc-900 ring-1 ring-zinc-900 dark:border-zinc-100 dark:ring-zinc-100",
                     )}
                   >
                     <span className="flex items-center justify-between gap-2">
                       <Icon className="size-4 text-zinc-500" aria-hidden />
                       <StatusBadge tone="success">{t("skillCreate.zipMethodBadge")}</StatusBadge>
                     </span>
-                    <span className="text-sm font-medium text-zinc-900 dark:text-zinc-100">{card.title ? t(card.title) : "GitHub / URL"}</span>
+                    <span className="text-sm font-medium text-zinc-900 dark:text-zinc-100">
+                      {card.title ? t(card.title) : "GitHub / URL"}
+                    </span>
                     <span className="text-xs text-zinc-500 dark:text-zinc-400">{t(card.description)}</span>
                   </button>
                 );
@@ -270,7 +342,9 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
               sourceInput={sourceInput}
               extra={{
                 validate:
-                  method === "zip_import" && zip.isPending ? <ProgressBar value={progress} label={t("skillCreate.actionUploading")} className="mt-1" /> : undefined,
+                  method === "zip_import" && zip.isPending ? (
+                    <ProgressBar value={progress} label={t("skillCreate.actionUploading")} className="mt-1" />
+                  ) : undefined,
               }}
             />
           </div>

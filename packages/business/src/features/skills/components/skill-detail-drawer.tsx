@@ -24,7 +24,10 @@ export function SkillDetailDrawer(props: SkillDetailDrawerProps) {
   const { t } = useTranslation();
   const { detail } = props;
   const title =
-    (detail && skillDisplayName(detail)) || (props.listRow && skillDisplayName(props.listRow)) || props.skillId || t("adminSkills.skillDetailsTitle");
+    (detail && skillDisplayName(detail)) ||
+    (props.listRow && skillDisplayName(props.listRow)) ||
+    props.skillId ||
+    t("adminSkills.skillDetailsTitle");
   const summary = detail ? summaryStatusLabel(detail.summary_status) : null;
   return (
     <Dialog.Root open={props.open} onOpenChange={props.onOpenChange}>
@@ -36,7 +39,9 @@ export function SkillDetailDrawer(props: SkillDetailDrawerProps) {
         >
           <header className="flex items-start gap-3 border-b border-zinc-200 px-5 py-4 dark:border-zinc-800">
             <div className="min-w-0 flex-1">
-              <Dialog.Title className="truncate text-base font-semibold text-zinc-900 dark:text-zinc-50">{title}</Dialog.Title>
+              <Dialog.Title className="truncate text-base font-semibold text-zinc-900 dark:text-zinc-50">
+                {title}
+              </Dialog.Title>
               <Dialog.Description className="text-xs text-zinc-500 dark:text-zinc-400">
                 {t("adminSkills.detailsReadWhetherTheyEditedDescription")}
               </Dialog.Description>
@@ -54,7 +59,9 @@ export function SkillDetailDrawer(props: SkillDetailDrawerProps) {
                   </Badge>
                   <AccessBadge skill={detail} />
                   {isDraft(detail) ? <StatusBadge tone="warning">{t("workGroups.versionDraft")}</StatusBadge> : null}
-                  {summary && summary.tone === "warning" && summary.key ? <StatusBadge tone="warning">{t(summary.key)}</StatusBadge> : null}
+                  {summary && summary.tone === "warning" && summary.key ? (
+                    <StatusBadge tone="warning">{t(summary.key)}</StatusBadge>
+                  ) : null}
                   <Badge>v{skillVersion(detail.meta)}</Badge>
                 </div>
                 <section className="flex flex-col gap-2">
@@ -67,7 +74,9 @@ export function SkillDetailDrawer(props: SkillDetailDrawerProps) {
                   </pre>
                 </section>
                 <section className="flex flex-col gap-2">
-                  <h3 className="text-sm font-medium text-zinc-900 dark:text-zinc-100">{t("adminSkills.resourcePath")}</h3>
+                  <h3 className="text-sm font-medium text-zinc-900 dark:text-zinc-100">
+                    {t("adminSkills.resourcePath")}
+                  </h3>
                   {detail.assets_path.length === 0 ? (
                     <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("adminSkills.accompanyingResources")}</p>
                   ) : (

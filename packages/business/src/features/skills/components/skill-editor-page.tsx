@@ -24,7 +24,13 @@ export function SkillEditorPage({ skillId, backTo = "/app/skills" }: { skillId: 
 
   let body: React.ReactNode;
   if (detail.isPending || (writable && root !== "" && rootListing.isPending)) {
-    body = <EmptyState icon={<LoaderCircle className="animate-spin" />} title={t("common.loading")} description={t("adminSkillEditor.readingSkillDirectoryDescription")} />;
+    body = (
+      <EmptyState
+        icon={<LoaderCircle className="animate-spin" />}
+        title={t("common.loading")}
+        description={t("adminSkillEditor.readingSkillDirectoryDescription")}
+      />
+    );
   } else if (detail.isError || rootListing.isError || !skill) {
     const error = detail.error ?? rootListing.error;
     body = (
@@ -35,12 +41,30 @@ export function SkillEditorPage({ skillId, backTo = "/app/skills" }: { skillId: 
       />
     );
   } else if (!canEdit(skill)) {
-    body = <EmptyState icon={<Lock />} title={t("adminSkillEditor.readSkillTitle")} description={t("adminSkillEditor.readonlyDescription")} />;
+    body = (
+      <EmptyState
+        icon={<Lock />}
+        title={t("adminSkillEditor.readSkillTitle")}
+        description={t("adminSkillEditor.readonlyDescription")}
+      />
+    );
   } else if (!isDraft(skill)) {
-    body = <EmptyState icon={<PencilOff />} title={t("adminSkillEditor.draftTitle")} description={t("adminSkillEditor.pleaseConfirmEnteringEditModeDescription")} />;
+    body = (
+      <EmptyState
+        icon={<PencilOff />}
+        title={t("adminSkillEditor.draftTitle")}
+        description={t("adminSkillEditor.pleaseConfirmEnteringEditModeDescription")}
+      />
+    );
   } else if (root === "") {
     // A skill that lives outside the workspace has no folder to edit here.
-    body = <EmptyState icon={<FileWarning />} title={t("adminSkillEditor.noDirectoryTitle")} description={t("adminSkillEditor.noDirectoryDescription")} />;
+    body = (
+      <EmptyState
+        icon={<FileWarning />}
+        title={t("adminSkillEditor.noDirectoryTitle")}
+        description={t("adminSkillEditor.noDirectoryDescription")}
+      />
+    );
   } else {
     body = <EditorLayout key={root} skill={skill} root={root} entries={rootListing.data?.entries ?? []} />;
   }
@@ -52,14 +76,24 @@ export function SkillEditorPage({ skillId, backTo = "/app/skills" }: { skillId: 
           <ArrowLeft aria-hidden />
           {t("common.back")}
         </Button>
-        <h1 className="truncate text-lg font-semibold text-zinc-900 dark:text-zinc-100">{skill?.card.name.trim() || t("adminSkillEditor.skillFileEditorTitle")}</h1>
+        <h1 className="truncate text-lg font-semibold text-zinc-900 dark:text-zinc-100">
+          {skill?.card.name.trim() || t("adminSkillEditor.skillFileEditorTitle")}
+        </h1>
       </header>
       {body}
     </div>
   );
 }
 
-function EditorLayout({ skill, root, entries }: { skill: SkillDetail; root: string; entries: readonly DirectoryEntry[] }) {
+function EditorLayout({
+  skill,
+  root,
+  entries,
+}: {
+  skill: SkillDetail;
+  root: string;
+  entries: readonly DirectoryEntry[];
+}) {
   const { t } = useTranslation();
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set([root]));
   const [clicked, setClicked] = useState("");
@@ -73,22 +107,43 @@ function EditorLayout({ skill, root, entries }: { skill: SkillDetail; root: stri
     });
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-4 lg:flex-row">
-      <section className="flex w-full shrink-0 flex-col gap-2 rounded-lg border border-zinc-200 bg-white p-3 lg:w-[20rem] dark:border-zinc-800 dark:bg-zinc-950" data-testid="skill-file-tree">
+      <section
+        className="flex w-full shrink-0 flex-col gap-2 rounded-lg border border-zinc-200 bg-white p-3 lg:w-[20rem] dark:border-zinc-800 dark:bg-zinc-950"
+        data-testid="skill-file-tree"
+      >
         <div>
-          <h2 className="text-sm font-medium text-zinc-900 dark:text-zinc-100">{t("adminSkillEditor.directoryTree")}</h2>
+          <h2 className="text-sm font-medium text-zinc-900 dark:text-zinc-100">
+            {t("adminSkillEditor.directoryTree")}
+          </h2>
           <p className="truncate font-mono text-xs text-zinc-500 dark:text-zinc-400">{root}</p>
         </div>
         {entries.length === 0 ? (
           <p className="py-1 text-xs text-zinc-500">{t("adminSkillEditor.directory")}</p>
         ) : (
-          <FileTreeEntries skillId={skill.skill_id} entries={entries} depth={0} expanded={expanded} selected={selected} onToggle={toggle} onSelect={setClicked} />
+          <FileTreeEntries
+            skillId={skill.skill_id}
+            entries={entries}
+            depth={0}
+            expanded={expanded}
+            selected={selected}
+            onToggle={toggle}
+            onSelect={setClicked}
+          />
         )}
       </section>
       <section className="flex min-h-0 min-w-0 flex-1 flex-col rounded-lg border border-zinc-200 bg-white p-4 dark:border-zinc-800 dark:bg-zinc-950">
         {selected ? (
-          <SkillFileEditor key={`${skill.skill_id}\n${selected}`} skillId={skill.skill_id} path={selected} version={skillVersion(skill.meta)} />
+          <SkillFileEditor
+            key={`${skill.skill_id}\n${selected}`}
+            skillId={skill.skill_id}
+            path={selected}
+            version={skillVersion(skill.meta)}
+          />
         ) : (
-          <EmptyState title={t("adminSkillEditor.fileTitle")} description={t("adminSkillEditor.textFileDirectoryTreeLeftDescription")} />
+          <EmptyState
+            title={t("adminSkillEditor.fileTitle")}
+            description={t("adminSkillEditor.textFileDirectoryTreeLeftDescription")}
+          />
         )}
       </section>
     </div>

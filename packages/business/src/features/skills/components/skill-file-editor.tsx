@@ -21,15 +21,33 @@ export function SkillFileEditor({ skillId, path, version }: { skillId: string; p
   if (!started && file.data && !file.isFetching) setStarted(true);
 
   if (file.isError && !started) {
-    return <EmptyState icon={<FileWarning />} title={t("adminSkillEditor.unableReadFileTitle")} description={pageErrorText(file.error)} />;
+    return (
+      <EmptyState
+        icon={<FileWarning />}
+        title={t("adminSkillEditor.unableReadFileTitle")}
+        description={pageErrorText(file.error)}
+      />
+    );
   }
   if (!started || !file.data) {
-    return <EmptyState icon={<LoaderCircle className="animate-spin" />} title={t("adminSkillEditor.loadingFileTitle")} />;
+    return (
+      <EmptyState icon={<LoaderCircle className="animate-spin" />} title={t("adminSkillEditor.loadingFileTitle")} />
+    );
   }
   return <LoadedEditor skillId={skillId} path={path} file={file.data} version={version} />;
 }
 
-function LoadedEditor({ skillId, path, file, version }: { skillId: string; path: string; file: SkillFileContent; version: number }) {
+function LoadedEditor({
+  skillId,
+  path,
+  file,
+  version,
+}: {
+  skillId: string;
+  path: string;
+  file: SkillFileContent;
+  version: number;
+}) {
   const { t } = useTranslation();
   const editable = isEditableFile(file);
   const { state, edit, retry } = useAutosave({ skillId, path, serverText: file.text, editable, version });
@@ -37,8 +55,14 @@ function LoadedEditor({ skillId, path, file, version }: { skillId: string; path:
     <div className="flex min-h-0 flex-1 flex-col gap-3">
       <div className="flex flex-wrap items-center justify-between gap-2">
         <div className="min-w-0">
-          <p className="truncate font-mono text-sm text-zinc-800 dark:text-zinc-200" data-testid="editor-path">{path}</p>
-          {file.truncated ? <p className="text-xs text-amber-700 dark:text-amber-400">{t("adminSkillEditor.fileTooLargePreviewTruncated")}</p> : null}
+          <p className="truncate font-mono text-sm text-zinc-800 dark:text-zinc-200" data-testid="editor-path">
+            {path}
+          </p>
+          {file.truncated ? (
+            <p className="text-xs text-amber-700 dark:text-amber-400">
+              {t("adminSkillEditor.fileTooLargePreviewTruncated")}
+            </p>
+          ) : null}
         </div>
         <SaveBadge state={state} onRetry={retry} />
       </div>
@@ -52,7 +76,11 @@ function LoadedEditor({ skillId, path, file, version }: { skillId: string; path:
           className="min-h-[24rem] w-full flex-1 resize-none rounded-md border border-zinc-200 bg-white p-3 font-mono text-sm leading-relaxed text-zinc-900 outline-none focus-visible:border-zinc-400 focus-visible:ring-2 focus-visible:ring-zinc-200 dark:border-zinc-800 dark:bg-zinc-950 dark:text-zinc-100 dark:focus-visible:ring-zinc-800"
         />
       ) : (
-        <EmptyState icon={<FileWarning />} title={t("adminSkillEditor.uneditableFileTitle")} description={t("adminSkillEditor.fileEditableTextCannotWrittenDescription")} />
+        <EmptyState
+          icon={<FileWarning />}
+          title={t("adminSkillEditor.uneditableFileTitle")}
+          description={t("adminSkillEditor.fileEditableTextCannotWrittenDescription")}
+        />
       )}
     </div>
   );

@@ -40,7 +40,8 @@ export function FileTreeEntries(props: FileTreeProps) {
               style={{ paddingLeft: 30 + props.depth * INDENT_PX }}
               className={cn(
                 "flex w-full items-center gap-1.5 rounded-md py-1 pr-2 text-left text-sm text-zinc-700 hover:bg-zinc-100 dark:text-zinc-300 dark:hover:bg-zinc-800",
-                props.selected === entry.path && "bg-zinc-100 font-medium text-zinc-900 dark:bg-zinc-800 dark:text-zinc-50",
+                props.selected === entry.path &&
+                  "bg-zinc-100 font-medium text-zinc-900 dark:bg-zinc-800 dark:text-zinc-50",
               )}
             >
               <File className="size-3.5 shrink-0 text-zinc-400" aria-hidden />
@@ -75,11 +76,17 @@ function DirectoryRow({ entry, ...props }: FileTreeProps & { entry: DirectoryEnt
       </button>
       {open ? (
         listing.isPending ? (
-          <p style={inner} className="py-1 text-xs text-zinc-500">{t("adminSkillEditor.loading")}</p>
+          <p style={inner} className="py-1 text-xs text-zinc-500">
+            {t("adminSkillEditor.loading")}
+          </p>
         ) : listing.isError ? (
-          <p style={inner} className="py-1 text-xs text-red-600 dark:text-red-400">{t("adminSkillEditor.directoryReadFailed")}</p>
+          <p style={inner} className="py-1 text-xs text-red-600 dark:text-red-400">
+            {t("adminSkillEditor.directoryReadFailed")}
+          </p>
         ) : listing.data.entries.length === 0 ? (
-          <p style={inner} className="py-1 text-xs text-zinc-500">{t("adminSkillEditor.directory")}</p>
+          <p style={inner} className="py-1 text-xs text-zinc-500">
+            {t("adminSkillEditor.directory")}
+          </p>
         ) : (
           <FileTreeEntries {...props} entries={listing.data.entries} depth={props.depth + 1} />
         )

@@ -14,7 +14,15 @@ import { exportAndSaveSkill } from "../api/export-skill";
 import { skillDetailQuery } from "../api/get-skill";
 import { skillListQuery } from "../api/list-skills";
 import type { SkillDetail, SkillRecord, SkillSummary } from "../api/skill-records";
-import { isDraft, orderSkills, skillDisplayName, skillEditPath, skillRoot, skillSearchText, type SkillAction } from "../model/skill-model";
+import {
+  isDraft,
+  orderSkills,
+  skillDisplayName,
+  skillEditPath,
+  skillRoot,
+  skillSearchText,
+  type SkillAction,
+} from "../model/skill-model";
 import { SkillActionDialogs, type LifeCycleDialog } from "./skill-action-dialogs";
 import { skillColumns } from "./skill-columns";
 import { SkillCreateDialog } from "./skill-create-dialog";
@@ -76,7 +84,8 @@ function SkillList({ mode }: { mode: SkillsPageMode }) {
 
   const rows = useMemo(() => orderSkills(list.data ?? []), [list.data]);
   const findSkill = useCallback(
-    (id: string): SkillRecord | undefined => rows.find((skill) => skill.skill_id === id) ?? (detail.data?.skill_id === id ? detail.data : undefined),
+    (id: string): SkillRecord | undefined =>
+      rows.find((skill) => skill.skill_id === id) ?? (detail.data?.skill_id === id ? detail.data : undefined),
     [rows, detail.data],
   );
 
@@ -117,7 +126,10 @@ function SkillList({ mode }: { mode: SkillsPageMode }) {
         columns={columns}
         data={rows}
         getRowId={(skill) => skill.skill_id}
-        getRowProps={(skill) => ({ "data-skill-id": skill.skill_id, "data-state": drawerOpen && skill.skill_id === selectedId ? "selected" : undefined })}
+        getRowProps={(skill) => ({
+          "data-skill-id": skill.skill_id,
+          "data-state": drawerOpen && skill.skill_id === selectedId ? "selected" : undefined,
+        })}
         // A failed read shows the error state even when older rows are cached.
         queryState={{ isError: failed, error: list.error, isPending: list.isPending, refetch: list.refetch }}
         state={
@@ -125,7 +137,12 @@ function SkillList({ mode }: { mode: SkillsPageMode }) {
             <EmptyState title={t("common.loading")} description={t("adminSkills.readingSkillDescription")} />
           ) : undefined
         }
-        search={{ value: search, onValueChange: setSearch, placeholder: t("adminSkills.searchPlaceholder"), getSearchText: skillSearchText }}
+        search={{
+          value: search,
+          onValueChange: setSearch,
+          placeholder: t("adminSkills.searchPlaceholder"),
+          getSearchText: skillSearchText,
+        }}
         emptyState={
           search.trim() ? (
             <EmptyState title={t("common.noMatches")} description={t("adminSkills.filterEmptyDescription")} />
@@ -174,7 +191,11 @@ function SkillList({ mode }: { mode: SkillsPageMode }) {
         }}
       />
       {admin ? null : <SkillCreateDialog open={creating} onOpenChange={setCreating} />}
-      <FilePreviewDialog open={preview !== null} onOpenChange={(open) => (open ? undefined : setPreview(null))} target={preview} />
+      <FilePreviewDialog
+        open={preview !== null}
+        onOpenChange={(open) => (open ? undefined : setPreview(null))}
+        target={preview}
+      />
     </>
   );
 }

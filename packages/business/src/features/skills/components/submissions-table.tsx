@@ -29,7 +29,12 @@ export function SubmissionsTable() {
 
   const columns = useMemo<ColumnDef<SkillSubmission>[]>(
     () => [
-      { id: "name", header: () => t("common.name"), meta: { width: "primary" }, cell: ({ row }) => <PrimaryCell>{row.original.skill_name || row.original.skill_id}</PrimaryCell> },
+      {
+        id: "name",
+        header: () => t("common.name"),
+        meta: { width: "primary" },
+        cell: ({ row }) => <PrimaryCell>{row.original.skill_name || row.original.skill_id}</PrimaryCell>,
+      },
       {
         id: "status",
         header: () => t("common.status"),
@@ -38,18 +43,48 @@ export function SubmissionsTable() {
           return <StatusBadge tone={tone}>{t(key)}</StatusBadge>;
         },
       },
-      { id: "version", header: () => t("adminSkills.versionColumn"), cell: ({ row }) => `v${row.original.submitted_version}` },
-      { id: "author", header: () => t("adminSkills.authorColumn"), meta: { width: "secondary", cellClassName: "font-mono text-xs", truncate: true }, cell: ({ row }) => row.original.owner_user_id },
-      { id: "target", header: () => t("adminSkills.targetSkillColumn"), meta: { width: "reference", truncate: true }, cell: ({ row }) => row.original.skill_id },
-      { id: "source", header: () => t("adminSkills.sourceSkillColumn"), meta: { width: "content", truncate: true }, cell: ({ row }) => row.original.private_skill_id || "-" },
+      {
+        id: "version",
+        header: () => t("adminSkills.versionColumn"),
+        cell: ({ row }) => `v${row.original.submitted_version}`,
+      },
+      {
+        id: "author",
+        header: () => t("adminSkills.authorColumn"),
+        meta: { width: "secondary", cellClassName: "font-mono text-xs", truncate: true },
+        cell: ({ row }) => row.original.owner_user_id,
+      },
+      {
+        id: "target",
+        header: () => t("adminSkills.targetSkillColumn"),
+        meta: { width: "reference", truncate: true },
+        cell: ({ row }) => row.original.skill_id,
+      },
+      {
+        id: "source",
+        header: () => t("adminSkills.sourceSkillColumn"),
+        meta: { width: "content", truncate: true },
+        cell: ({ row }) => row.original.private_skill_id || "-",
+      },
       {
         id: "actions",
         header: () => t("common.actions"),
         meta: { width: "actions", align: "right", sticky: "right" },
         cell: ({ row }) => (
           <RowActions>
-            <RowActionButton label={t("adminSkills.actionReviewApprove")} icon={<Check aria-hidden />} disabled={review.isPending} onClick={() => setReviewing({ submission: row.original, approve: true })} />
-            <RowActionButton label={t("adminSkills.actionReviewReject")} icon={<X aria-hidden />} variant="destructive" disabled={review.isPending} onClick={() => setReviewing({ submission: row.original, approve: false })} />
+            <RowActionButton
+              label={t("adminSkills.actionReviewApprove")}
+              icon={<Check aria-hidden />}
+              disabled={review.isPending}
+              onClick={() => setReviewing({ submission: row.original, approve: true })}
+            />
+            <RowActionButton
+              label={t("adminSkills.actionReviewReject")}
+              icon={<X aria-hidden />}
+              variant="destructive"
+              disabled={review.isPending}
+              onClick={() => setReviewing({ submission: row.original, approve: false })}
+            />
           </RowActions>
         ),
       },
@@ -75,7 +110,12 @@ export function SubmissionsTable() {
         queryState={list}
         search={false}
         actions={null}
-        emptyState={<EmptyState title={t("adminSkills.pendingTrialTitle")} description={t("adminSkills.skillSubmissionsPendingDescription")} />}
+        emptyState={
+          <EmptyState
+            title={t("adminSkills.pendingTrialTitle")}
+            description={t("adminSkills.skillSubmissionsPendingDescription")}
+          />
+        }
       />
       {reviewing ? (
         <ConfirmDialog
@@ -91,7 +131,11 @@ export function SubmissionsTable() {
               { submissionId: reviewing.submission.id, approve: reviewing.approve, rejectionReason: reason.trim() },
               {
                 onSuccess: (result) => {
-                  toast.success(result.submission.status === "approved" ? t("adminSkills.skillSubmissionPassedSuccess") : t("adminSkills.skillSubmissionRejectedSuccess"));
+                  toast.success(
+                    result.submission.status === "approved"
+                      ? t("adminSkills.skillSubmissionPassedSuccess")
+                      : t("adminSkills.skillSubmissionRejectedSuccess"),
+                  );
                   close();
                 },
                 onError: (error) => toast.error(shownErrorText(error)),
@@ -100,7 +144,11 @@ export function SubmissionsTable() {
           }
         >
           {reviewing.approve ? null : (
-            <Textarea value={reason} onChange={(event) => setReason(event.target.value)} placeholder={t("adminSkills.fillReasonRejectionPlaceholder")} />
+            <Textarea
+              value={reason}
+              onChange={(event) => setReason(event.target.value)}
+              placeholder={t("adminSkills.fillReasonRejectionPlaceholder")}
+            />
           )}
         </ConfirmDialog>
       ) : null}

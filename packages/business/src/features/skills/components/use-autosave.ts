@@ -88,7 +88,8 @@ export function useAutosave({ skillId, path, serverText, editable, version }: Au
   useEffect(
     () => () => {
       const last = latest.current;
-      if (last.status !== "idle" && !last.inFlight && !last.conflict && last.text !== last.lastSaved) void send(last.text).catch(() => undefined);
+      if (last.status !== "idle" && !last.inFlight && !last.conflict && last.text !== last.lastSaved)
+        void send(last.text).catch(() => undefined);
     },
     [send],
   );

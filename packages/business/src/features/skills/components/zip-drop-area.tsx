@@ -10,10 +10,21 @@ interface PickerWindow {
   showOpenFilePicker?: (options: unknown) => Promise<{ getFile(): Promise<File> }[]>;
 }
 
-const carriesFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes("Files") || (event.dataTransfer?.files?.length ?? 0) > 0;
+const carriesFiles = (event: DragEvent) =>
+  Array.from(event.dataTransfer?.types ?? []).includes("Files") || (event.dataTransfer?.files?.length ?? 0) > 0;
 
 /** Click to choose a zip, or drop one. The highlight survives the pointer crossing child elements. */
-export function ZipDropArea({ file, disabled, onFile, pickRef }: { file: File | null; disabled: boolean; onFile: (file: File) => void; pickRef?: { current: (() => void) | null } }) {
+export function ZipDropArea({
+  file,
+  disabled,
+  onFile,
+  pickRef,
+}: {
+  file: File | null;
+  disabled: boolean;
+  onFile: (file: File) => void;
+  pickRef?: { current: (() => void) | null };
+}) {
   const { t } = useTranslation();
   const input = useRef<HTMLInputElement>(null);
   const depth = useRef(0);
@@ -24,7 +35,10 @@ export function ZipDropArea({ file, disabled, onFile, pickRef }: { file: File | 
     const picker = (window as PickerWindow).showOpenFilePicker;
     if (picker) {
       try {
-        const [handle] = await picker({ multiple: false, types: [{ description: "Zip", accept: { "application/zip": [".zip"] } }] });
+        const [handle] = await picker({
+          multiple: false,
+          types: [{ description: "Zip", accept: { "application/zip": [".zip"] } }],
+        });
         if (handle) onFile(await handle.getFile());
         return;
       } catch (error) {
@@ -35,7 +49,11 @@ export function ZipDropArea({ file, disabled, onFile, pickRef }: { file: File | 
   }
   if (pickRef) pickRef.current = () => void choose();
 
-  const caption = hover ? t("skillCreate.releaseZipFile") : file ? `${file.name} · ${formatFileSize(file.size)}` : t("skillCreate.dragZipFile");
+  const caption = hover
+    ? t("skillCreate.releaseZipFile")
+    : file
+      ? `${file.name} · ${formatFileSize(file.size)}`
+      : t("skillCreate.dragZipFile");
   return (
     <div
       role="button"
@@ -78,7 +96,9 @@ export function ZipDropArea({ file, disabled, onFile, pickRef }: { file: File | 
       )}
     >
       <FileArchive className="size-6 text-zinc-400" aria-hidden />
-      <span data-testid="zip-caption" className="break-all">{caption}</span>
+      <span data-testid="zip-caption" className="break-all">
+        {caption}
+      </span>
       <input
         ref={input}
         type="file"

@@ -22,7 +22,8 @@ export default {
     confirmSubmission: "Submit",
     confirmSubmissionSkill: "Submit Skill ",
     confirmed: "Approve",
-    deleteDescription: "After deletion, the directory of the Skill will be actually deleted. This operation is irreversible.",
+    deleteDescription:
+      "After deletion, the directory of the Skill will be actually deleted. This operation is irreversible.",
     description: "No description provided",
     detailEmptyDescription: "Choose a Skill in the list to see its text and resources.",
     detailsReadWhetherTheyEditedDescription: "The Skill text and its resources, and whether you can edit them.",
@@ -51,7 +52,8 @@ export default {
     skillSubmittedApprovalDescription: "Skills submitted for approval",
     skillText: "Skill text",
     skillTitle: "No Skill selected",
-    skillsDisplayDescription: "Create a Skill from a zip, a SKILL.md link or a goal; your Skills and the public ones appear here.",
+    skillsDisplayDescription:
+      "Create a Skill from a zip, a SKILL.md link or a goal; your Skills and the public ones appear here.",
     sourceSkillColumn: "Source skill_id",
     statusApproved: "Approved",
     statusPending: "Pending",
@@ -79,7 +81,8 @@ export default {
     directoryTree: "Files",
     draftTitle: "Not in draft",
     draftWritten: "Draft written",
-    fileEditableTextCannotWrittenDescription: "Only text files can be edited here; this file cannot be written from the editor.",
+    fileEditableTextCannotWrittenDescription:
+      "Only text files can be edited here; this file cannot be written from the editor.",
     fileTitle: "No file selected",
     fileTooLargePreviewTruncated: "The file is too large; only its beginning was read, so it cannot be edited here.",
     loading: "Loading…",
@@ -87,7 +90,8 @@ export default {
     noDirectoryDescription: "This Skill has no folder in the workspace, so it has no files to edit here.",
     noDirectoryTitle: "No files to edit",
     overwriteWithMine: "Save my text over it",
-    pleaseConfirmEnteringEditModeDescription: "Enter edit mode from the Skill list first; the editor changes the files of an edit draft.",
+    pleaseConfirmEnteringEditModeDescription:
+      "Enter edit mode from the Skill list first; the editor changes the files of an edit draft.",
     readSkillTitle: "Read only Skill",
     readingSkillDirectoryDescription: "Reading the Skill and its files…",
     readonlyDescription: "You may read this Skill but not change its files.",

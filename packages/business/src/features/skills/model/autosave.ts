@@ -44,7 +44,13 @@ export function autosaveReducer(state: AutosaveState, event: AutosaveEvent): Aut
     }
     case "saveStarted":
       if (state.inFlight || state.text === state.lastSaved) return state;
-      return { ...state, status: "saving", inFlight: { id: state.nextId, text: state.text }, nextId: state.nextId + 1, error: "" };
+      return {
+        ...state,
+        status: "saving",
+        inFlight: { id: state.nextId, text: state.text },
+        nextId: state.nextId + 1,
+        error: "",
+      };
     case "saveSucceeded": {
       if (state.inFlight?.id !== event.id) return state;
       const lastSaved = state.inFlight.text;

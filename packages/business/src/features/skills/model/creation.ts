@@ -56,7 +56,10 @@ export function creationReducer(state: CreationState, event: CreationEvent): Cre
 }
 
 /** The steps with some of them changed. */
-export function withSteps(steps: CreationStep[], changes: Partial<Record<StepId, [StepStatus, string?]>>): CreationStep[] {
+export function withSteps(
+  steps: CreationStep[],
+  changes: Partial<Record<StepId, [StepStatus, string?]>>,
+): CreationStep[] {
   return steps.map((step) => {
     const change = changes[step.id];
     return change ? { ...step, status: change[0], message: change[1] ?? "" } : step;

@@ -1,9 +1,25 @@
 import { describe, expect, it } from "vitest";
 import type { SkillId } from "../api/skill-records";
 import { creationReducer, formatFileSize, initialCreation, sessionAddress, skillURLProblem } from "./creation";
-import { orderSkills, skillActions, skillDisplayName, skillSearchText, skillStatusLabel, skillVersion, summaryStatusLabel } from "./skill-model";
+import {
+  orderSkills,
+  skillActions,
+  skillDisplayName,
+  skillSearchText,
+  skillStatusLabel,
+  skillVersion,
+  summaryStatusLabel,
+} from "./skill-model";
 
-const skill = (over: Partial<{ owner_user_id: string; source_path: string; allowed_actions: string[]; status: string; id: string }> = {}) => ({
+const skill = (
+  over: Partial<{
+    owner_user_id: string;
+    source_path: string;
+    allowed_actions: string[];
+    status: string;
+    id: string;
+  }> = {},
+) => ({
   owner_user_id: over.owner_user_id ?? "",
   source_path: over.source_path ?? "",
   allowed_actions: over.allowed_actions ?? [],
@@ -27,9 +43,21 @@ describe("skill rules", () => {
   });
 
   it("names by card name, else by id; searches name, id and description", () => {
-    expect(skillDisplayName({ skill_id: "sk-1" as SkillId, card: { name: "  ", description: "", icon: "", language: "" } })).toBe("sk-1");
-    expect(skillDisplayName({ skill_id: "sk-1" as SkillId, card: { name: " Notes ", description: "", icon: "", language: "" } })).toBe("Notes");
-    expect(skillSearchText({ skill_id: "Sk-1" as SkillId, card: { name: " Notes ", description: " ", icon: "", language: "" } })).toBe("notes\nsk-1");
+    expect(
+      skillDisplayName({ skill_id: "sk-1" as SkillId, card: { name: "  ", description: "", icon: "", language: "" } }),
+    ).toBe("sk-1");
+    expect(
+      skillDisplayName({
+        skill_id: "sk-1" as SkillId,
+        card: { name: " Notes ", description: "", icon: "", language: "" },
+      }),
+    ).toBe("Notes");
+    expect(
+      skillSearchText({
+        skill_id: "Sk-1" as SkillId,
+        card: { name: " Notes ", description: " ", icon: "", language: "" },
+      }),
+    ).toBe("notes\nsk-1");
   });
 
   it("puts own skills first and keeps the server order in each group", () => {
@@ -66,9 +94,21 @@ describe("skill rules", () => {
 
   it.each<[string, ReturnType<typeof skill>, string[]]>([
     ["public, export only", skill({ allowed_actions: ["export"] }), ["details", "export"]],
-    ["own draft", skill({ owner_user_id: "u", status: "draft", allowed_actions: ["edit", "export", "delete"] }), ["details", "edit", "export", "publish", "delete"]],
-    ["own published", skill({ owner_user_id: "u", status: "published", allowed_actions: ["edit", "export", "delete"] }), ["details", "edit", "export", "submit", "delete"]],
-    ["editable without owner cannot submit", skill({ status: "published", allowed_actions: ["edit"] }), ["details", "edit"]],
+    [
+      "own draft",
+      skill({ owner_user_id: "u", status: "draft", allowed_actions: ["edit", "export", "delete"] }),
+      ["details", "edit", "export", "publish", "delete"],
+    ],
+    [
+      "own published",
+      skill({ owner_user_id: "u", status: "published", allowed_actions: ["edit", "export", "delete"] }),
+      ["details", "edit", "export", "submit", "delete"],
+    ],
+    [
+      "editable without owner cannot submit",
+      skill({ status: "published", allowed_actions: ["edit"] }),
+      ["details", "edit"],
+    ],
     ["nothing allowed", skill(), ["details"]],
   ])("actions: %s", (_name, record, actions) => {
     expect(skillActions(record)).toEqual(actions);
@@ -104,13 +144,19 @@ describe("creation dialog rules", () => {
   it("resets a method's steps and result on edits; a method change resets everything", () => {
     const done = creationReducer(initialCreation("target_description"), {
       type: "update",
-      patch: { goal: "g", result: { created_session_id: "s1", main_session_id: "" }, steps: initialCreation().steps.map((s) => ({ ...s, status: "done" as const })) },
+      patch: {
+        goal: "g",
+        result: { created_session_id: "s1", main_session_id: "" },
+        steps: initialCreation().steps.map((s) => ({ ...s, status: "done" as const })),
+      },
     });
     const edited = creationReducer(done, { type: "goalChanged", goal: "g2" });
     expect(edited.result).toBeNull();
     expect(edited.steps.every((s) => s.status === "pending")).toBe(true);
     expect(edited.method).toBe("target_description");
-    expect(creationReducer(edited, { type: "methodChosen", method: "network_download" })).toEqual(initialCreation("network_download"));
+    expect(creationReducer(edited, { type: "methodChosen", method: "network_download" })).toEqual(
+      initialCreation("network_download"),
+    );
   });
 
   it("addresses the created session", () => {

@@ -32,7 +32,9 @@ export function isOwnSkill(skill: Pick<SkillRecord, "owner_user_id" | "source_pa
 }
 
 /** Own skills first; each group keeps the server's order. */
-export function orderSkills<T extends Pick<SkillRecord, "owner_user_id" | "source_path" | "allowed_actions">>(skills: readonly T[]): T[] {
+export function orderSkills<T extends Pick<SkillRecord, "owner_user_id" | "source_path" | "allowed_actions">>(
+  skills: readonly T[],
+): T[] {
   return [...skills.filter(isOwnSkill), ...skills.filter((skill) => !isOwnSkill(skill))];
 }
 

@@ -25,7 +25,13 @@ export const tokenUsageReportSchema = record({
   timezone: text(),
   summary: z.preprocess((value) => value ?? {}, usageTotalsSchema),
   points: list(usagePointSchema),
-  models: list(record({ model_name: text(), summary: z.preprocess((value) => value ?? {}, usageTotalsSchema), points: list(usagePointSchema) })),
+  models: list(
+    record({
+      model_name: text(),
+      summary: z.preprocess((value) => value ?? {}, usageTotalsSchema),
+      points: list(usagePointSchema),
+    }),
+  ),
   users: list(record({ user_id: text(), points: list(record({ start_at_ms: integer(), total_tokens: integer() })) })),
 });
 export type TokenUsageReport = z.output<typeof tokenUsageReportSchema>;
@@ -33,13 +39,20 @@ export type UsageTotals = z.output<typeof usageTotalsSchema>;
 export type UsagePoint = z.output<typeof usagePointSchema>;
 
 export async function getTokenUsage(selection: RangeSelection): Promise<TokenUsageReport> {
-  return parseRecord(tokenUsageReportSchema, await consoleApi.requestJSON(`/me/token-usage?${usageQueryParams(selection)}`));
+  return parseRecord(
+    tokenUsageReportSchema,
+    await consoleApi.requestJSON(`/me/token-usage?${usageQueryParams(selection)}`),
+  );
 }
 
 export function tokenUsageQuery(selection: RangeSelection) {
   const custom = selection.range === "custom";
   return queryOptions({
-    queryKey: consoleQueryKeys.meTokenUsage(selection.range, custom ? selection.startDate : "", custom ? selection.endDate : ""),
+    queryKey: consoleQueryKeys.meTokenUsage(
+      selection.range,
+      custom ? selection.startDate : "",
+      custom ? selection.endDate : "",
+    ),
     queryFn: () => getTokenUsage(selection),
     // Older figures stay on screen while another period loads or a reload fails.
     placeholderData: keepPreviousData,

@@ -26,7 +26,15 @@ function spanLabel(selection: RangeSelection, locale: string): string | null {
 }
 
 /** The preset periods and a calendar for a custom span of at most 365 days. */
-export function RangePicker({ selection, onChange, locale }: { selection: RangeSelection; onChange: (next: RangeSelection) => void; locale: string }) {
+export function RangePicker({
+  selection,
+  onChange,
+  locale,
+}: {
+  selection: RangeSelection;
+  onChange: (next: RangeSelection) => void;
+  locale: string;
+}) {
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
   const [pendingStart, setPendingStart] = useState<Date | null>(null);

@@ -32,12 +32,19 @@ function Totals({ summary, locale }: { summary: UsageTotals; locale: string }) {
   return (
     <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-6" data-testid="usage-totals">
       {CARDS.map((card) => (
-        <div key={card.key} title={number.format(summary[card.key])} className="rounded-xl border border-zinc-200 bg-white p-4 dark:border-zinc-800 dark:bg-zinc-900">
+        <div
+          key={card.key}
+          title={number.format(summary[card.key])}
+          className="rounded-xl border border-zinc-200 bg-white p-4 dark:border-zinc-800 dark:bg-zinc-900"
+        >
           <div className="flex items-center gap-2 text-xs text-zinc-500 dark:text-zinc-400">
             <span className="size-2 rounded-full" style={{ background: CHART_COLORS[card.color - 1] }} />
             {t(card.label)}
           </div>
-          <div className="mt-2 text-2xl font-semibold text-zinc-900 tabular-nums dark:text-zinc-50" data-testid={`usage-${card.key}`}>
+          <div
+            className="mt-2 text-2xl font-semibold text-zinc-900 tabular-nums dark:text-zinc-50"
+            data-testid={`usage-${card.key}`}
+          >
             {card.compact ? compactCount(summary[card.key]) : number.format(summary[card.key])}
           </div>
         </div>
@@ -49,11 +56,20 @@ function Totals({ summary, locale }: { summary: UsageTotals; locale: string }) {
 function ModelTable({ report, locale }: { report: TokenUsageReport; locale: string }) {
   const { t } = useTranslation();
   const number = new Intl.NumberFormat(locale);
-  const columns: (keyof UsageTotals)[] = ["prompt_tokens", "cached_prompt_tokens", "completion_tokens", "total_tokens", "call_count", "tool_call_count"];
+  const columns: (keyof UsageTotals)[] = [
+    "prompt_tokens",
+    "cached_prompt_tokens",
+    "completion_tokens",
+    "total_tokens",
+    "call_count",
+    "tool_call_count",
+  ];
   const headers = ["inputTokens", "cachedTokens", "outputTokens", "totalTokens", "modelCalls", "toolCalls"];
   return (
     <section className="rounded-xl border border-zinc-200 bg-white dark:border-zinc-800 dark:bg-zinc-900">
-      <h3 className="border-b border-zinc-200 px-4 py-3 text-sm font-semibold text-zinc-900 dark:border-zinc-800 dark:text-zinc-100">{t("adminTokenUsage.modelBreakdown")}</h3>
+      <h3 className="border-b border-zinc-200 px-4 py-3 text-sm font-semibold text-zinc-900 dark:border-zinc-800 dark:text-zinc-100">
+        {t("adminTokenUsage.modelBreakdown")}
+      </h3>
       <div className="overflow-x-auto">
         <table className="min-w-full text-sm" data-testid="usage-models">
           <thead>
@@ -104,13 +120,21 @@ export function TokenUsagePage() {
     <div className="flex flex-col gap-4" data-testid="token-usage-page">
       <div className="flex items-center justify-between gap-3">
         <h1 className="text-xl font-semibold text-zinc-900 dark:text-zinc-50">{t("menu.dashboard")}</h1>
-        <Button variant="outline" size="sm" onClick={() => void usage.refetch()} disabled={usage.isFetching} aria-label={t("common.refresh")}>
+        <Button
+          variant="outline"
+          size="sm"
+          onClick={() => void usage.refetch()}
+          disabled={usage.isFetching}
+          aria-label={t("common.refresh")}
+        >
           <RefreshCw aria-hidden className={usage.isFetching ? "animate-spin" : undefined} />
           {t("common.refresh")}
         </Button>
       </div>
       <div className="flex flex-wrap items-center justify-between gap-3">
-        <h2 className="text-base font-semibold text-zinc-900 dark:text-zinc-100">{t("dashboard.tokenUsageStatisticsTitle")}</h2>
+        <h2 className="text-base font-semibold text-zinc-900 dark:text-zinc-100">
+          {t("dashboard.tokenUsageStatisticsTitle")}
+        </h2>
         <RangePicker selection={selection} onChange={setSelection} locale={locale} />
       </div>
       {report ? (
@@ -122,7 +146,11 @@ export function TokenUsagePage() {
           <ModelTable report={report} locale={locale} />
         </>
       ) : usage.isError ? (
-        <EmptyState icon={<Activity aria-hidden />} title={t("adminTokenUsage.readFailed")} description={pageErrorText(usage.error)}>
+        <EmptyState
+          icon={<Activity aria-hidden />}
+          title={t("adminTokenUsage.readFailed")}
+          description={pageErrorText(usage.error)}
+        >
           <Button variant="outline" size="sm" onClick={() => void usage.refetch()}>
             {t("adminTokenUsage.retry")}
           </Button>

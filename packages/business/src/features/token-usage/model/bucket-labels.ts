@@ -24,7 +24,13 @@ export interface BucketLabeller {
 export function bucketLabeller(range: UsageRange, locale: string, zone: string): BucketLabeller {
   if (range === "today") {
     const short = formatter(locale, zone, { hour: "2-digit", hourCycle: "h23" });
-    const long = formatter(locale, zone, { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit", hourCycle: "h23" });
+    const long = formatter(locale, zone, {
+      month: "short",
+      day: "numeric",
+      hour: "2-digit",
+      minute: "2-digit",
+      hourCycle: "h23",
+    });
     return { short: (ms) => short.format(ms), long: (ms) => long.format(ms) };
   }
   if (range === "year") {

@@ -27,6 +27,9 @@ export function compactTokens(value: number): string {
 }
 
 /** Whether a usage record reports cache hits at all. */
-export function cacheHitsReported(usage: { cached_prompt_tokens?: number; cached_prompt_tokens_reported?: boolean }): boolean {
+export function cacheHitsReported(usage: {
+  cached_prompt_tokens?: number;
+  cached_prompt_tokens_reported?: boolean;
+}): boolean {
   return usage.cached_prompt_tokens_reported === true || (usage.cached_prompt_tokens ?? 0) > 0;
 }

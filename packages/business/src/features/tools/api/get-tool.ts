@@ -9,6 +9,11 @@ export async function getTool(toolId: string) {
   return parseRecord(toolSchema.nullable(), (await consoleApi.requestJSON(`/tools/${segment(toolId)}`)) ?? null);
 }
 
-export const toolDetailQuery = (toolId: string) => queryOptions({ queryKey: consoleQueryKeys.toolDetail(toolId), queryFn: () => getTool(toolId), enabled: toolId !== "" });
+export const toolDetailQuery = (toolId: string) =>
+  queryOptions({
+    queryKey: consoleQueryKeys.toolDetail(toolId),
+    queryFn: () => getTool(toolId),
+    enabled: toolId !== "",
+  });
 
 export const useToolDetail = (toolId: string) => useQuery(toolDetailQuery(toolId));

@@ -9,6 +9,7 @@ export async function listMcpServers() {
   return parseRecord(mcpServerListSchema, await consoleApi.requestJSON("/tools/mcp"));
 }
 
-export const mcpServersQuery = () => queryOptions({ queryKey: consoleQueryKeys.userMCPServers(), queryFn: listMcpServers });
+export const mcpServersQuery = () =>
+  queryOptions({ queryKey: consoleQueryKeys.userMCPServers(), queryFn: listMcpServers });
 
 export const useMcpServers = () => useQuery(mcpServersQuery());

@@ -9,6 +9,11 @@ export async function listMyTools(userId: string) {
   return parseRecord(toolListSchema, await consoleApi.requestJSON(`/users/${segment(userId)}/tools`));
 }
 
-export const myToolsQuery = (userId: string) => queryOptions({ queryKey: consoleQueryKeys.tools(userId), queryFn: () => listMyTools(userId), enabled: userId !== "" });
+export const myToolsQuery = (userId: string) =>
+  queryOptions({
+    queryKey: consoleQueryKeys.tools(userId),
+    queryFn: () => listMyTools(userId),
+    enabled: userId !== "",
+  });
 
 export const useMyTools = (userId: string) => useQuery(myToolsQuery(userId));

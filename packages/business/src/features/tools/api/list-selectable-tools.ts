@@ -9,6 +9,7 @@ export async function listSelectableTools() {
   return parseRecord(toolListSchema, await consoleApi.requestJSON("/tools"));
 }
 
-export const selectableToolsQuery = () => queryOptions({ queryKey: consoleQueryKeys.selectableTools(), queryFn: listSelectableTools });
+export const selectableToolsQuery = () =>
+  queryOptions({ queryKey: consoleQueryKeys.selectableTools(), queryFn: listSelectableTools });
 
 export const useSelectableTools = () => useQuery(selectableToolsQuery());

@@ -14,7 +14,8 @@ export async function saveMcpServer(body: McpRequestBody, currentName: string | 
 export function useSaveMcpServer() {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: ({ body, currentName }: { body: McpRequestBody; currentName: string | null }) => saveMcpServer(body, currentName),
+    mutationFn: ({ body, currentName }: { body: McpRequestBody; currentName: string | null }) =>
+      saveMcpServer(body, currentName),
     onSuccess: () => invalidateAfterMcpChange(client),
   });
 }

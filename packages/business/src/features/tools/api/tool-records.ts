@@ -35,7 +35,10 @@ export const toolSchema = record({
   mcp_connection_cache_key: text(),
 });
 export type Tool = z.output<typeof toolSchema>;
-export const toolListSchema = z.array(toolSchema).nullish().transform((items) => items ?? []);
+export const toolListSchema = z
+  .array(toolSchema)
+  .nullish()
+  .transform((items) => items ?? []);
 
 const protocol = () => oneOf(["streamable_http", "sse"], "streamable_http");
 
@@ -54,7 +57,10 @@ export const mcpServerSchema = record({
   overrides_global: flag(),
 });
 export type McpServer = z.output<typeof mcpServerSchema>;
-export const mcpServerListSchema = z.array(mcpServerSchema).nullish().transform((items) => items ?? []);
+export const mcpServerListSchema = z
+  .array(mcpServerSchema)
+  .nullish()
+  .transform((items) => items ?? []);
 
 export const mcpProbeSchema = record({ protocol: protocol(), tool_count: integer(), tool_names: list(z.string()) });
 export type McpProbeResult = z.output<typeof mcpProbeSchema>;

@@ -20,8 +20,12 @@ export function McpDeleteDialog({ name, onClose }: { name: string | null; onClos
           className="fixed top-1/2 left-1/2 z-50 flex w-[min(92vw,28rem)] -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-xl border border-zinc-200 bg-white p-5 shadow-xl outline-none dark:border-zinc-800 dark:bg-zinc-950"
         >
           <div className="flex flex-col gap-1">
-            <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">{t("adminMcp.confirmDeletionMcpTitle")}</Dialog.Title>
-            <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">{t("adminMcp.deletePersonalDescription")}</Dialog.Description>
+            <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">
+              {t("adminMcp.confirmDeletionMcpTitle")}
+            </Dialog.Title>
+            <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">
+              {t("adminMcp.deletePersonalDescription")}
+            </Dialog.Description>
           </div>
           <p className="text-sm break-all text-zinc-800 dark:text-zinc-200">
             {t("adminMcp.confirmDeletionMcpService")}

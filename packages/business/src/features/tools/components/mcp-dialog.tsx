@@ -35,7 +35,15 @@ function Field({ id, label, tip, children }: { id: string; label: ReactNode; tip
 }
 
 /** Creates or edits one MCP server; the probe asks the server to connect and list the tools. */
-export function McpDialog({ open, onOpenChange, currentName, form, onFormChange, probe, onProbeChange }: McpDialogProps) {
+export function McpDialog({
+  open,
+  onOpenChange,
+  currentName,
+  form,
+  onFormChange,
+  probe,
+  onProbeChange,
+}: McpDialogProps) {
   const { t } = useTranslation();
   const save = useSaveMcpServer();
   const test = useProbeMcpServer();
@@ -92,8 +100,12 @@ export function McpDialog({ open, onOpenChange, currentName, form, onFormChange,
           className="fixed top-1/2 left-1/2 z-50 flex max-h-[92vh] w-[min(92vw,36rem)] -translate-x-1/2 -translate-y-1/2 flex-col gap-4 overflow-auto rounded-xl border border-zinc-200 bg-white p-5 shadow-xl outline-none dark:border-zinc-800 dark:bg-zinc-950"
         >
           <div className="flex flex-col gap-1">
-            <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">{currentName === null ? t("adminMcp.mcp") : t("adminMcp.editMcp")}</Dialog.Title>
-            <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">{t("adminMcp.personalDialogDescription")}</Dialog.Description>
+            <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">
+              {currentName === null ? t("adminMcp.mcp") : t("adminMcp.editMcp")}
+            </Dialog.Title>
+            <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">
+              {t("adminMcp.personalDialogDescription")}
+            </Dialog.Description>
           </div>
           <form
             className="flex flex-col gap-3"
@@ -105,24 +117,56 @@ export function McpDialog({ open, onOpenChange, currentName, form, onFormChange,
           >
             <div className="grid gap-3 sm:grid-cols-2">
               <Field id="mcp-name" label={t("adminMcp.serviceName")}>
-                <Input id="mcp-name" value={form.name} onChange={(e) => set({ name: e.target.value })} placeholder={t("adminMcp.exampleOpenaiDocsPlaceholder")} spellCheck={false} />
+                <Input
+                  id="mcp-name"
+                  value={form.name}
+                  onChange={(e) => set({ name: e.target.value })}
+                  placeholder={t("adminMcp.exampleOpenaiDocsPlaceholder")}
+                  spellCheck={false}
+                />
               </Field>
               <Field id="mcp-detected" label={t("adminMcp.detectionResults")}>
                 <Input
                   id="mcp-detected"
                   readOnly
                   data-testid="mcp-detected"
-                  value={probe ? t("adminMcp.testResult", { protocol: probe.protocol, count: probe.tool_count }) : t("adminMcp.detectSavingTesting")}
+                  value={
+                    probe
+                      ? t("adminMcp.testResult", { protocol: probe.protocol, count: probe.tool_count })
+                      : t("adminMcp.detectSavingTesting")
+                  }
                 />
               </Field>
             </div>
             <Field id="mcp-endpoint" label={t("adminMcp.endpointLabel")}>
-              <Input id="mcp-endpoint" value={form.endpoint} onChange={(e) => set({ endpoint: e.target.value })} placeholder="https://mcp.example.com/mcp" spellCheck={false} inputMode="url" />
+              <Input
+                id="mcp-endpoint"
+                value={form.endpoint}
+                onChange={(e) => set({ endpoint: e.target.value })}
+                placeholder="https://mcp.example.com/mcp"
+                spellCheck={false}
+                inputMode="url"
+              />
             </Field>
-            <Field id="mcp-api-key" label={t("adminMcp.apiKeyLabel")} tip={t("adminMcp.leftBlankFilledInjectedAuthorization")}>
-              <Input id="mcp-api-key" type="password" autoComplete="new-password" value={form.apiKey} onChange={(e) => set({ apiKey: e.target.value })} placeholder="sk-xxxxxxxxxxxxxxxx" />
+            <Field
+              id="mcp-api-key"
+              label={t("adminMcp.apiKeyLabel")}
+              tip={t("adminMcp.leftBlankFilledInjectedAuthorization")}
+            >
+              <Input
+                id="mcp-api-key"
+                type="password"
+                autoComplete="new-password"
+                value={form.apiKey}
+                onChange={(e) => set({ apiKey: e.target.value })}
+                placeholder="sk-xxxxxxxxxxxxxxxx"
+              />
             </Field>
-            <Field id="mcp-headers" label={t("adminMcp.additionalRequestHeaders")} tip={t("adminMcp.perLineSupportsHeaderHeader")}>
+            <Field
+              id="mcp-headers"
+              label={t("adminMcp.additionalRequestHeaders")}
+              tip={t("adminMcp.perLineSupportsHeaderHeader")}
+            >
               <Textarea
                 id="mcp-headers"
                 rows={3}

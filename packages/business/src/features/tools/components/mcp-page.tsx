@@ -57,9 +57,24 @@ export function McpPage() {
           </StatusBadge>
         ),
     },
-    { id: "protocol", header: () => t("common.protocolColumn"), meta: { width: "compact" }, cell: ({ row }) => <Badge>{row.original.protocol}</Badge> },
-    { id: "tools", header: () => t("adminMcp.numberToolsColumn"), meta: { width: "compact" }, cell: ({ row }) => String(row.original.tool_count) },
-    { id: "endpoint", header: () => t("adminMcp.addressColumn"), meta: { width: "content", tone: "muted", truncate: true }, cell: ({ row }) => row.original.endpoint },
+    {
+      id: "protocol",
+      header: () => t("common.protocolColumn"),
+      meta: { width: "compact" },
+      cell: ({ row }) => <Badge>{row.original.protocol}</Badge>,
+    },
+    {
+      id: "tools",
+      header: () => t("adminMcp.numberToolsColumn"),
+      meta: { width: "compact" },
+      cell: ({ row }) => String(row.original.tool_count),
+    },
+    {
+      id: "endpoint",
+      header: () => t("adminMcp.addressColumn"),
+      meta: { width: "content", tone: "muted", truncate: true },
+      cell: ({ row }) => row.original.endpoint,
+    },
     {
       id: "actions",
       header: () => t("common.actions"),
@@ -67,7 +82,12 @@ export function McpPage() {
       cell: ({ row }) => (
         <RowActions>
           <RowActionButton label={t("common.edit")} icon={<Pencil />} onClick={() => openDialog(row.original)} />
-          <RowActionButton label={`${t("common.delete")} ${row.original.name}`} icon={<Trash2 />} variant="destructive" onClick={() => setDeleting(row.original.name)} />
+          <RowActionButton
+            label={`${t("common.delete")} ${row.original.name}`}
+            icon={<Trash2 />}
+            variant="destructive"
+            onClick={() => setDeleting(row.original.name)}
+          />
         </RowActions>
       ),
     },
@@ -83,9 +103,15 @@ export function McpPage() {
         getRowId={(row) => row.name}
         getRowProps={(row) => ({ "data-mcp-name": row.name })}
         queryState={{ isError: list.isError, error: list.error, isPending: list.isPending, refetch: list.refetch }}
-        state={list.isPending ? <EmptyState title={t("common.reading")} description={t("adminMcp.readingMcpDescription")} /> : undefined}
+        state={
+          list.isPending ? (
+            <EmptyState title={t("common.reading")} description={t("adminMcp.readingMcpDescription")} />
+          ) : undefined
+        }
         search={{ placeholder: t("common.searchPlaceholder") }}
-        emptyState={<EmptyState title={t("adminMcp.emptyTitle")} description={t("adminMcp.mcpServiceMcpAboveDescription")} />}
+        emptyState={
+          <EmptyState title={t("adminMcp.emptyTitle")} description={t("adminMcp.mcpServiceMcpAboveDescription")} />
+        }
         actions={
           <DataTableActions
             commands={
@@ -103,7 +129,15 @@ export function McpPage() {
           />
         }
       />
-      <McpDialog open={dialogOpen} onOpenChange={closeDialog} currentName={currentName} form={form} onFormChange={setForm} probe={probe} onProbeChange={setProbe} />
+      <McpDialog
+        open={dialogOpen}
+        onOpenChange={closeDialog}
+        currentName={currentName}
+        form={form}
+        onFormChange={setForm}
+        probe={probe}
+        onProbeChange={setProbe}
+      />
       <McpDeleteDialog name={deleting} onClose={() => setDeleting(null)} />
     </div>
   );

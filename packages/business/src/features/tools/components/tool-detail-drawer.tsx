@@ -45,8 +45,12 @@ export function ToolDetailDrawer({ open, onOpenChange, listRow, detail, removing
         >
           <header className="flex items-start gap-3 border-b border-zinc-200 px-5 py-4 dark:border-zinc-800">
             <div className="min-w-0 flex-1">
-              <Dialog.Title className="truncate text-base font-semibold text-zinc-900 dark:text-zinc-50">{title}</Dialog.Title>
-              <Dialog.Description className="text-xs text-zinc-500 dark:text-zinc-400">{t("adminTools.weMainlyViewToolInputDescription")}</Dialog.Description>
+              <Dialog.Title className="truncate text-base font-semibold text-zinc-900 dark:text-zinc-50">
+                {title}
+              </Dialog.Title>
+              <Dialog.Description className="text-xs text-zinc-500 dark:text-zinc-400">
+                {t("adminTools.weMainlyViewToolInputDescription")}
+              </Dialog.Description>
             </div>
             <Dialog.Close render={<Button variant="ghost" size="icon" aria-label={t("common.close")} />}>
               <X aria-hidden />
@@ -56,13 +60,19 @@ export function ToolDetailDrawer({ open, onOpenChange, listRow, detail, removing
             {detail ? (
               <div className="flex flex-col gap-5">
                 <Section title={t("adminTools.toolSummary")}>
-                  <p className="text-sm text-zinc-700 dark:text-zinc-300">{detail.summary || t("adminTools.summaryTitle")}</p>
+                  <p className="text-sm text-zinc-700 dark:text-zinc-300">
+                    {detail.summary || t("adminTools.summaryTitle")}
+                  </p>
                   <div className="flex flex-wrap items-center gap-2" data-testid="tool-detail-badges">
                     <AvailabilityBadge tool={detail} />
                     <Badge>{t(toolSourceLabel(detail))}</Badge>
                     {detail.overrides_global ? <Badge>{t("adminTools.overridePublicTools")}</Badge> : null}
-                    {detail.summary_status !== "available" ? <StatusBadge tone="warning">{t("adminTools.summaryAvailable")}</StatusBadge> : null}
-                    {detail.ready ? null : <StatusBadge tone="error">{detail.readiness_reason || t("adminTools.notReady")}</StatusBadge>}
+                    {detail.summary_status !== "available" ? (
+                      <StatusBadge tone="warning">{t("adminTools.summaryAvailable")}</StatusBadge>
+                    ) : null}
+                    {detail.ready ? null : (
+                      <StatusBadge tone="error">{detail.readiness_reason || t("adminTools.notReady")}</StatusBadge>
+                    )}
                   </div>
                 </Section>
                 {mcp ? (
@@ -72,11 +82,15 @@ export function ToolDetailDrawer({ open, onOpenChange, listRow, detail, removing
                     <dt className="text-zinc-500 dark:text-zinc-400">{t("adminTools.mcpToolLabel")}</dt>
                     <dd className="break-all text-zinc-800 dark:text-zinc-200">{detail.mcp_tool_name || "-"}</dd>
                     <dt className="text-zinc-500 dark:text-zinc-400">{t("adminTools.connectionScope")}</dt>
-                    <dd className="break-all text-zinc-800 dark:text-zinc-200">{detail.mcp_connection_cache_key || detail.mcp_connection_scope || "-"}</dd>
+                    <dd className="break-all text-zinc-800 dark:text-zinc-200">
+                      {detail.mcp_connection_cache_key || detail.mcp_connection_scope || "-"}
+                    </dd>
                   </dl>
                 ) : null}
                 <Section title={t("adminTools.enterSchema")}>
-                  <pre className={codeClass} data-testid="tool-parameters">{prettyJson(detail.parameters)}</pre>
+                  <pre className={codeClass} data-testid="tool-parameters">
+                    {prettyJson(detail.parameters)}
+                  </pre>
                 </Section>
                 <Section title={t("adminTools.toolresultOutputContract")}>
                   {detail.output_contract.trim() ? (
@@ -87,16 +101,26 @@ export function ToolDetailDrawer({ open, onOpenChange, listRow, detail, removing
                   <p className="text-xs text-zinc-500 dark:text-zinc-400">{t("adminTools.resultContractNote")}</p>
                 </Section>
                 <Section title={t("adminTools.approvalStrategy")}>
-                  <p className="text-sm text-zinc-700 dark:text-zinc-300">{detail.approval_required ? t("adminTools.defaultApproval") : t("preferences.workflowDirect")}</p>
+                  <p className="text-sm text-zinc-700 dark:text-zinc-300">
+                    {detail.approval_required ? t("adminTools.defaultApproval") : t("preferences.workflowDirect")}
+                  </p>
                 </Section>
                 <Section title={t("adminTools.allowHost")}>
                   <div className="flex flex-wrap gap-1.5">
-                    {detail.allowed_hosts.length ? detail.allowed_hosts.map((host) => <Badge key={host}>{host}</Badge>) : <Badge>{t("adminTools.unlimited")}</Badge>}
+                    {detail.allowed_hosts.length ? (
+                      detail.allowed_hosts.map((host) => <Badge key={host}>{host}</Badge>)
+                    ) : (
+                      <Badge>{t("adminTools.unlimited")}</Badge>
+                    )}
                   </div>
                 </Section>
                 <Section title={t("adminTools.sensitiveAction")}>
                   <div className="flex flex-wrap gap-1.5">
-                    {detail.sensitive_actions.length ? detail.sensitive_actions.map((action) => <Badge key={action}>{action}</Badge>) : <Badge>{t("adminTools.unspecified")}</Badge>}
+                    {detail.sensitive_actions.length ? (
+                      detail.sensitive_actions.map((action) => <Badge key={action}>{action}</Badge>)
+                    ) : (
+                      <Badge>{t("adminTools.unspecified")}</Badge>
+                    )}
                   </div>
                 </Section>
               </div>

@@ -59,20 +59,44 @@ export function ToolsPage() {
         columns={columns}
         data={rows}
         getRowId={(tool) => tool.tool_id}
-        getRowProps={(tool) => ({ "data-tool-id": tool.tool_id, "data-state": drawerOpen && tool.tool_id === selectedId ? "selected" : undefined })}
-        queryState={{ isError: list.isError || me.isError, error: list.error ?? me.error, isPending: list.isPending, refetch: list.refetch }}
-        search={{ value: search, onValueChange: setSearch, placeholder: t("adminTools.searchNameIdSummarySourcePlaceholder"), getSearchText: toolSearchText }}
+        getRowProps={(tool) => ({
+          "data-tool-id": tool.tool_id,
+          "data-state": drawerOpen && tool.tool_id === selectedId ? "selected" : undefined,
+        })}
+        queryState={{
+          isError: list.isError || me.isError,
+          error: list.error ?? me.error,
+          isPending: list.isPending,
+          refetch: list.refetch,
+        }}
+        search={{
+          value: search,
+          onValueChange: setSearch,
+          placeholder: t("adminTools.searchNameIdSummarySourcePlaceholder"),
+          getSearchText: toolSearchText,
+        }}
         emptyState={
           search.trim() ? (
-            <EmptyState title={t("common.noMatches")} description={t("adminTools.toolsMatchingFilterCriteriaDescription")} />
+            <EmptyState
+              title={t("common.noMatches")}
+              description={t("adminTools.toolsMatchingFilterCriteriaDescription")}
+            />
           ) : (
-            <EmptyState title={t("adminTools.emptyTitle")} description={t("adminTools.personalToolsDisplayDescription")} />
+            <EmptyState
+              title={t("adminTools.emptyTitle")}
+              description={t("adminTools.personalToolsDisplayDescription")}
+            />
           )
         }
         actions={
           <DataTableActions
             commands={
-              <Button variant="outline" size="sm" disabled={userId === "" || list.isFetching} onClick={() => void list.refetch()}>
+              <Button
+                variant="outline"
+                size="sm"
+                disabled={userId === "" || list.isFetching}
+                onClick={() => void list.refetch()}
+              >
                 <RefreshCw className={list.isFetching ? "animate-spin" : undefined} aria-hidden />
                 {list.isFetching ? t("common.refreshing") : t("common.refresh")}
               </Button>

@@ -34,7 +34,8 @@ export default {
     personalTool: "Personal tool",
     tool: "Tool",
     emptyTitle: "No tools yet",
-    personalToolsDisplayDescription: "Tools you can use in sessions appear here, including those found on your MCP servers.",
+    personalToolsDisplayDescription:
+      "Tools you can use in sessions appear here, including those found on your MCP servers.",
     toolsMatchingFilterCriteriaDescription: "No tool matches the search.",
   },
   adminMcp: {
@@ -56,7 +57,8 @@ export default {
     detectSavingTesting: "Detected when testing or saving",
     endpointLabel: "Endpoint",
     apiKeyLabel: "API Key",
-    leftBlankFilledInjectedAuthorization: "Can be left blank; if filled in, it will be automatically injected into the Authorization as a Bearer token.",
+    leftBlankFilledInjectedAuthorization:
+      "Can be left blank; if filled in, it will be automatically injected into the Authorization as a Bearer token.",
     additionalRequestHeaders: "Additional request headers",
     perLineSupportsHeaderHeader: "One header per line, as Header=value or Header: value.",
     headerFormatError: "Invalid request header: {{line}}",

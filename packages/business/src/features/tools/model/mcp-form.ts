@@ -16,7 +16,15 @@ export interface McpRequestBody {
 
 export type McpFormError =
   | { key: "adminMcp.headerFormatError"; line: string }
-  | { key: "adminMcp.nameRequiredError" | "adminMcp.nameCharactersError" | "adminMcp.endpointRequiredError" | "adminMcp.endpointSchemeError" | "adminMcp.endpointCredentialsError" | "adminMcp.apiKeyCharactersError" };
+  | {
+      key:
+        | "adminMcp.nameRequiredError"
+        | "adminMcp.nameCharactersError"
+        | "adminMcp.endpointRequiredError"
+        | "adminMcp.endpointSchemeError"
+        | "adminMcp.endpointCredentialsError"
+        | "adminMcp.apiKeyCharactersError";
+    };
 
 export type McpBuildResult = { ok: true; body: McpRequestBody } | { ok: false; error: McpFormError };
 
@@ -30,7 +38,9 @@ const CONTROL = /[\u0000-\u0008\u000a-\u001f\u007f]/;
  * Later lines overwrite earlier ones with the same name. A line without a name or value, with a name
  * that is no header name, or with control characters fails with that (trimmed) line.
  */
-export function parseHeaderLines(text: string): { ok: true; headers: Record<string, string> } | { ok: false; line: string } {
+export function parseHeaderLines(
+  text: string,
+): { ok: true; headers: Record<string, string> } | { ok: false; line: string } {
   const headers: Record<string, string> = {};
   if (!text.trim()) return { ok: true, headers };
   for (const raw of text.split(/\r?\n/)) {
@@ -68,14 +78,18 @@ export function buildMcpRequest(form: McpFormState, requireName = true): McpBuil
   } catch {
     return { ok: false, error: { key: "adminMcp.endpointSchemeError" } };
   }
-  if (url.protocol !== "http:" && url.protocol !== "https:") return { ok: false, error: { key: "adminMcp.endpointSchemeError" } };
+  if (url.protocol !== "http:" && url.protocol !== "https:")
+    return { ok: false, error: { key: "adminMcp.endpointSchemeError" } };
   if (url.username || url.password) return { ok: false, error: { key: "adminMcp.endpointCredentialsError" } };
   if (CONTROL.test(apiKey)) return { ok: false, error: { key: "adminMcp.apiKeyCharactersError" } };
   return { ok: true, body: { name, endpoint, api_key: apiKey, headers: headers.headers } };
 }
 
 /** The form of an existing row: headers sorted by name in locale order, "name=value" per line. */
-export function mcpFormFromRow(row: { name: string; endpoint: string; api_key: string; headers: Record<string, string> }, locale?: string): McpFormState {
+export function mcpFormFromRow(
+  row: { name: string; endpoint: string; api_key: string; headers: Record<string, string> },
+  locale?: string,
+): McpFormState {
   const headersText = Object.keys(row.headers)
     .sort((a, b) => a.localeCompare(b, locale))
     .map((name) => `${name}=${row.headers[name]}`)

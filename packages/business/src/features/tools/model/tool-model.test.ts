@@ -1,7 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { isToolAvailable, prettyJson, toolDisplayName, toolSearchText, toolSourceLabel } from "./tool-model";
 
-const tool = { tool_id: "t1", name: " Search ", summary: " Finds  ", source: "builtin", source_scope: "", ready: true, summary_status: "available", overrides_global: false };
+const tool = {
+  tool_id: "t1",
+  name: " Search ",
+  summary: " Finds  ",
+  source: "builtin",
+  source_scope: "",
+  ready: true,
+  summary_status: "available",
+  overrides_global: false,
+};
 
 describe("tool model", () => {
   it("names, searches and judges availability", () => {

@@ -21,7 +21,8 @@ export const toolSearchText = (tool: ToolLike) =>
     .join("\n")
     .toLowerCase();
 
-export const isToolAvailable = (tool: Pick<ToolLike, "ready" | "summary_status">) => tool.ready && tool.summary_status === "available";
+export const isToolAvailable = (tool: Pick<ToolLike, "ready" | "summary_status">) =>
+  tool.ready && tool.summary_status === "available";
 
 export type SourceLabelKey =
   | "adminTools.globalMcp"

@@ -24,12 +24,17 @@ export function AgentCard({ data }: NodeProps<AgentCardNode>) {
       style={{ width: CARD_WIDTH, height: CARD_HEIGHT }}
       className={cn(
         "flex flex-col gap-1.5 rounded-lg border bg-white p-3 text-left shadow-sm dark:bg-zinc-900",
-        selected ? "border-zinc-900 ring-2 ring-zinc-900/20 dark:border-zinc-100 dark:ring-zinc-100/20" : "border-zinc-200 dark:border-zinc-700",
+        selected
+          ? "border-zinc-900 ring-2 ring-zinc-900/20 dark:border-zinc-100 dark:ring-zinc-100/20"
+          : "border-zinc-200 dark:border-zinc-700",
       )}
     >
       <Handle type="target" position={Position.Top} className="!opacity-0" />
       <div className="flex min-w-0 items-center gap-2">
-        <span className="min-w-0 flex-1 truncate text-sm font-semibold text-zinc-900 dark:text-zinc-50" title={node.title}>
+        <span
+          className="min-w-0 flex-1 truncate text-sm font-semibold text-zinc-900 dark:text-zinc-50"
+          title={node.title}
+        >
           {node.title}
         </span>
         <Badge className="shrink-0">{roleLabel}</Badge>
@@ -44,7 +49,9 @@ export function AgentCard({ data }: NodeProps<AgentCardNode>) {
           </Link>
         ) : null}
       </div>
-      <p className="truncate text-xs text-zinc-500 dark:text-zinc-400">{node.description || t("agentFlow.defaultDescription")}</p>
+      <p className="truncate text-xs text-zinc-500 dark:text-zinc-400">
+        {node.description || t("agentFlow.defaultDescription")}
+      </p>
       <div className="mt-auto flex items-center gap-2 text-xs text-zinc-500 dark:text-zinc-400">
         <Badge>{t(statusKey(node.runtimeStatus, node.lastRoundStatus))}</Badge>
         <span>{tokenText(node.totalTokens)}</span>

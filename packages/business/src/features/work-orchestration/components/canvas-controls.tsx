@@ -7,7 +7,14 @@ import { MAX_ZOOM, MIN_ZOOM } from "../model/graph";
 
 function ControlButton(props: { label: string; disabled?: boolean; onClick: () => void; children: ReactNode }) {
   return (
-    <Button variant="outline" size="icon" aria-label={props.label} title={props.label} disabled={props.disabled} onClick={props.onClick}>
+    <Button
+      variant="outline"
+      size="icon"
+      aria-label={props.label}
+      title={props.label}
+      disabled={props.disabled}
+      onClick={props.onClick}
+    >
       {props.children}
     </Button>
   );
@@ -20,22 +27,37 @@ export function CanvasControls(props: { locked: boolean; onToggleLock: () => voi
   const { zoom } = useViewport();
   return (
     <Panel position="bottom-right" className="flex flex-col gap-1" data-testid="canvas-controls">
-      <ControlButton label={t("workGroups.tooltipZoomIn")} disabled={zoom >= MAX_ZOOM} onClick={() => void flow.zoomIn()}>
+      <ControlButton
+        label={t("workGroups.tooltipZoomIn")}
+        disabled={zoom >= MAX_ZOOM}
+        onClick={() => void flow.zoomIn()}
+      >
         <Plus aria-hidden />
       </ControlButton>
-      <ControlButton label={t("workGroups.tooltipZoomOut")} disabled={zoom <= MIN_ZOOM} onClick={() => void flow.zoomOut()}>
+      <ControlButton
+        label={t("workGroups.tooltipZoomOut")}
+        disabled={zoom <= MIN_ZOOM}
+        onClick={() => void flow.zoomOut()}
+      >
         <Minus aria-hidden />
       </ControlButton>
       <ControlButton label={t("workGroups.tooltipFitView")} onClick={() => void flow.fitView()}>
         <Maximize aria-hidden />
       </ControlButton>
       <ControlButton
-        label={props.locked ? t("workGroups.graph.unlockCanvasInteractionAriaLabel") : t("workGroups.graph.lockCanvasInteractionAriaLabel")}
+        label={
+          props.locked
+            ? t("workGroups.graph.unlockCanvasInteractionAriaLabel")
+            : t("workGroups.graph.lockCanvasInteractionAriaLabel")
+        }
         onClick={props.onToggleLock}
       >
         {props.locked ? <Lock aria-hidden /> : <Unlock aria-hidden />}
       </ControlButton>
-      <ControlButton label={t("workGroups.tooltipActualSize")} onClick={() => void flow.setViewport({ x: 0, y: 0, zoom: 1 })}>
+      <ControlButton
+        label={t("workGroups.tooltipActualSize")}
+        onClick={() => void flow.setViewport({ x: 0, y: 0, zoom: 1 })}
+      >
         <span className="text-[10px] font-semibold">1:1</span>
       </ControlButton>
       <ControlButton label={t("workGroups.tooltipAutoLayout")} onClick={props.onAutoLayout}>

@@ -1,4 +1,12 @@
-import { Background, BackgroundVariant, MarkerType, ReactFlow, ReactFlowProvider, useNodesState, type Edge } from "@xyflow/react";
+import {
+  Background,
+  BackgroundVariant,
+  MarkerType,
+  ReactFlow,
+  ReactFlowProvider,
+  useNodesState,
+  type Edge,
+} from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
 import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -51,8 +59,13 @@ function CanvasBody(props: OrchestrationCanvasProps) {
           reconnectable: false,
           interactionWidth: 18,
           markerEnd: { type: MarkerType.ArrowClosed },
-          ariaLabel: t("workGroups.ariaEdge", { source: titles.get(edge.source) ?? "", target: titles.get(edge.target) ?? "" }),
-          style: selected ? { stroke: "var(--color-zinc-900, #18181b)", strokeWidth: 2.5 } : { stroke: "var(--color-zinc-300, #d4d4d8)", strokeWidth: 1.5 },
+          ariaLabel: t("workGroups.ariaEdge", {
+            source: titles.get(edge.source) ?? "",
+            target: titles.get(edge.target) ?? "",
+          }),
+          style: selected
+            ? { stroke: "var(--color-zinc-900, #18181b)", strokeWidth: 2.5 }
+            : { stroke: "var(--color-zinc-300, #d4d4d8)", strokeWidth: 1.5 },
         };
       }),
     [props.graph, selectedEdge, titles, t],
@@ -89,7 +102,11 @@ function CanvasBody(props: OrchestrationCanvasProps) {
       onNodeDragStop={(_event, node) => props.onMoveNode(node.id, { x: node.position.x, y: node.position.y })}
     >
       <Background variant={BackgroundVariant.Dots} gap={28} size={1} />
-      <CanvasControls locked={locked} onToggleLock={() => setLocked(!locked)} onAutoLayout={() => props.onLayout(autoLayout(props.graph))} />
+      <CanvasControls
+        locked={locked}
+        onToggleLock={() => setLocked(!locked)}
+        onAutoLayout={() => props.onLayout(autoLayout(props.graph))}
+      />
     </ReactFlow>
   );
 }

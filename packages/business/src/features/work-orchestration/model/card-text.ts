@@ -2,7 +2,14 @@
 
 /** The translation key of a card's status badge. */
 export function statusKey(status: string, lastRound: string): string {
-  const lastRoundKey = lastRound === "done" ? "agentFlow.lastRoundDone" : lastRound === "error" ? "agentFlow.lastRoundError" : lastRound === "interrupted" ? "agentFlow.lastRoundInterrupted" : null;
+  const lastRoundKey =
+    lastRound === "done"
+      ? "agentFlow.lastRoundDone"
+      : lastRound === "error"
+        ? "agentFlow.lastRoundError"
+        : lastRound === "interrupted"
+          ? "agentFlow.lastRoundInterrupted"
+          : null;
   switch (status) {
     case "running":
       return "agentFlow.statusRunning";

@@ -13,7 +13,11 @@ const agent = (id: string, fields: Partial<GroupAgent> = {}): GroupAgent => ({
   created_at: 0,
   ...fields,
 });
-const edge = (source: string, target: string, id = ""): GroupEdge => ({ edge_id: id, source_agent_id: source, target_agent_id: target });
+const edge = (source: string, target: string, id = ""): GroupEdge => ({
+  edge_id: id,
+  source_agent_id: source,
+  target_agent_id: target,
+});
 const graph = (agents: GroupAgent[], edges: GroupEdge[] = [], view: LocalView = emptyLocalView(), draft = false) =>
   buildGraph({ agents, edges, managementSessionId: "s-mgmt", view, draft, texts });
 
@@ -37,7 +41,10 @@ describe("default positions", () => {
 
 describe("buildGraph", () => {
   it("orders workers by creation then session id, and names and describes nodes by their fallbacks", () => {
-    const def = agentDefinitionSchema.parse({ id: "def-r", current_role: { role_name: "Researcher", role_brief: "Reads" } });
+    const def = agentDefinitionSchema.parse({
+      id: "def-r",
+      current_role: { role_name: "Researcher", role_brief: "Reads" },
+    });
     const g = graph([
       agent("w2", { created_at: 5, session_id: "b" }),
       agent("w1", { created_at: 5, session_id: "a", agent_definition: def }),
@@ -61,8 +68,19 @@ describe("buildGraph", () => {
     ["an edge by session id attaches to the agent", [edge("s-a", "b")], [["a->b", "a", "b"]]],
     ["an edge to a missing agent is dropped", [edge("a", "ghost"), edge("nobody", "b")], []],
     ["a self-edge is dropped, also through a session id", [edge("a", "a"), edge("a", "s-a")], []],
-    ["repeats of a pair draw one edge, the first wins", [edge("a", "b", "e1"), edge("s-a", "s-b", "e2")], [["e1", "a", "b"]]],
-    ["a cycle keeps all its edges", [edge("a", "b"), edge("b", "a")], [["a->b", "a", "b"], ["b->a", "b", "a"]]],
+    [
+      "repeats of a pair draw one edge, the first wins",
+      [edge("a", "b", "e1"), edge("s-a", "s-b", "e2")],
+      [["e1", "a", "b"]],
+    ],
+    [
+      "a cycle keeps all its edges",
+      [edge("a", "b"), edge("b", "a")],
+      [
+        ["a->b", "a", "b"],
+        ["b->a", "b", "a"],
+      ],
+    ],
   ] as const)("%s", (_name, edges, expected) => {
     const g = graph([agent("m", { role: "management" }), agent("a"), agent("b")], [...edges]);
     expect(g.edges.map((e) => [e.id, e.source, e.target])).toEqual(expected);
@@ -70,13 +88,21 @@ describe("buildGraph", () => {
 });
 
 describe("local view merge", () => {
-  const overridden = agentDefinitionSchema.parse({ id: "", current_role: { role_name: "Local name", role_brief: "Local prompt" } });
+  const overridden = agentDefinitionSchema.parse({
+    id: "",
+    current_role: { role_name: "Local name", role_brief: "Local prompt" },
+  });
   const view: LocalView = {
     overrides: { a: { agentDefinition: overridden, title: "Local title" }, b: { title: "" } },
     positions: { a: { x: 7, y: 9 }, management: { x: 1, y: 2 } },
     updatedAt: 1,
   };
-  const agents = [agent("a", { agent_definition: agentDefinitionSchema.parse({ id: "d", current_role: { role_name: "Server name" } }) }), agent("b")];
+  const agents = [
+    agent("a", {
+      agent_definition: agentDefinitionSchema.parse({ id: "d", current_role: { role_name: "Server name" } }),
+    }),
+    agent("b"),
+  ];
 
   it.each([
     ["draft mode applies overrides and positions", true, ["Local title", "Local prompt", 7, 9]],
@@ -95,7 +121,10 @@ describe("local view merge", () => {
 });
 
 describe("autoLayout", () => {
-  const ids = (names: string[]) => [agent("m", { role: "management" }), ...names.map((n, i) => agent(n, { created_at: i }))];
+  const ids = (names: string[]) => [
+    agent("m", { role: "management" }),
+    ...names.map((n, i) => agent(n, { created_at: i })),
+  ];
 
   it("layers a chain by its edges", () => {
     const g = graph(ids(["a", "b"]), [edge("m", "a"), edge("a", "b")]);

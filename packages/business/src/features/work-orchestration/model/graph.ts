@@ -79,7 +79,10 @@ export function workerPositions(n: number): Position[] {
   const k = Math.max(1, n - 1);
   const columns = Math.min(4, Math.max(1, Math.ceil(Math.sqrt(k))));
   const gap = Math.max(48, Math.floor((CANVAS_WIDTH - columns * CARD_WIDTH) / Math.max(1, columns + 1)));
-  return Array.from({ length: n }, (_, i) => ({ x: gap + (i % columns) * (CARD_WIDTH + gap), y: 180 + Math.floor(i / columns) * 196 }));
+  return Array.from({ length: n }, (_, i) => ({
+    x: gap + (i % columns) * (CARD_WIDTH + gap),
+    y: 180 + Math.floor(i / columns) * 196,
+  }));
 }
 
 const agentKey = (agent: GroupAgent) => agent.agent_id || agent.session_id;
@@ -118,7 +121,8 @@ export function buildGraph(input: {
       nodeId: agent?.agent_id ?? "",
       role: isManagement ? "management" : "agent",
       title,
-      description: definition?.current_role.role_brief || (isManagement ? texts.managementDescription : texts.agentDescription),
+      description:
+        definition?.current_role.role_brief || (isManagement ? texts.managementDescription : texts.agentDescription),
       definition,
       definitionId: definition?.id ?? "",
       sessionId: (agent?.session_id ?? "") || (isManagement ? input.managementSessionId : ""),

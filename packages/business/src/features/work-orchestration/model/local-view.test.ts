@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { createStorageAccess } from "../../../storage/local-storage";
-import { clearLocalViews, emptyLocalView, localViewKey, mergeLayout, moveNode, parseLocalView, readLocalView, setOverride, writeLocalView } from "./local-view";
+import {
+  clearLocalViews,
+  emptyLocalView,
+  localViewKey,
+  mergeLayout,
+  moveNode,
+  parseLocalView,
+  readLocalView,
+  setOverride,
+  writeLocalView,
+} from "./local-view";
 
 function memoryStorage(): Storage {
   const map = new Map<string, string>();
@@ -33,12 +43,18 @@ describe("parseLocalView", () => {
     ["corrupt text", "{not json", emptyLocalView()],
     ["an array", "[]", emptyLocalView()],
     ["a number", "42", emptyLocalView()],
-    ["a non-numeric coordinate drops every position", JSON.stringify({ positions: { a: { x: 1, y: 2 }, b: { x: "3", y: 4 } }, updatedAt: 5 }), { overrides: {}, positions: {}, updatedAt: 5 }],
+    [
+      "a non-numeric coordinate drops every position",
+      JSON.stringify({ positions: { a: { x: 1, y: 2 }, b: { x: "3", y: 4 } }, updatedAt: 5 }),
+      { overrides: {}, positions: {}, updatedAt: 5 },
+    ],
     ["positions that are a list", JSON.stringify({ positions: [{ x: 1, y: 2 }] }), emptyLocalView()],
     ["a string time", JSON.stringify({ updatedAt: "5" }), emptyLocalView()],
     [
       "overrides keep only object entries, valid definitions and string titles",
-      JSON.stringify({ overrides: { a: "x", b: { title: 3, agentDefinition: { current_role: "bad" } }, c: { title: "T" } } }),
+      JSON.stringify({
+        overrides: { a: "x", b: { title: 3, agentDefinition: { current_role: "bad" } }, c: { title: "T" } },
+      }),
       { overrides: { b: {}, c: { title: "T" } }, positions: {}, updatedAt: 0 },
     ],
   ])("reads %s", (_name, raw, view) => {
@@ -46,7 +62,12 @@ describe("parseLocalView", () => {
   });
 
   it("keeps a valid override definition with its defaults filled in", () => {
-    const view = parseLocalView(JSON.stringify({ overrides: { a: { agentDefinition: { id: "", current_role: { role_name: "N" } } } }, positions: { a: { x: 1.5, y: -2 } } }));
+    const view = parseLocalView(
+      JSON.stringify({
+        overrides: { a: { agentDefinition: { id: "", current_role: { role_name: "N" } } } },
+        positions: { a: { x: 1.5, y: -2 } },
+      }),
+    );
     expect(view.overrides.a.agentDefinition?.current_role.role_name).toBe("N");
     expect(view.overrides.a.agentDefinition?.visibility).toBe("public");
     expect(view.positions).toEqual({ a: { x: 1.5, y: -2 } });
@@ -62,7 +83,11 @@ describe("stored views", () => {
     view = setOverride(view, "b", { title: "B" }, 200);
     view = mergeLayout(view, { c: { x: 1, y: 1 }, a: { x: 0, y: 0 } }, 300);
     writeLocalView(access, "u1", "g1", view);
-    expect(readLocalView(access, "u1", "g1")).toEqual({ overrides: { b: { title: "B" } }, positions: { a: { x: 0, y: 0 }, c: { x: 1, y: 1 } }, updatedAt: 300 });
+    expect(readLocalView(access, "u1", "g1")).toEqual({
+      overrides: { b: { title: "B" } },
+      positions: { a: { x: 0, y: 0 }, c: { x: 1, y: 1 } },
+      updatedAt: 300,
+    });
     expect(readLocalView(access, "u2", "g1")).toEqual(emptyLocalView());
     // without a user nothing is written
     writeLocalView(store, "", "g1", view);

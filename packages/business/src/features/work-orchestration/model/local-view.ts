@@ -18,7 +18,8 @@ export interface LocalView {
 
 export const emptyLocalView = (): LocalView => ({ overrides: {}, positions: {}, updatedAt: 0 });
 
-const isPlainObject = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
+const isPlainObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === "object" && v !== null && !Array.isArray(v);
 const isCoordinate = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
 
 /** The key of a user's view of a group; none without a user id or a group id. */

@@ -10,13 +10,29 @@ import { Button } from "../../../ui/button";
 import { downloadWorkspaceFile } from "../../file-preview";
 import { buildWorkspaceDownloadLink } from "../model/workspace-download-link";
 
-type State = { step: "downloading" } | { step: "started" } | { step: "unavailable" } | { step: "failed"; message: string };
+type State =
+  { step: "downloading" } | { step: "started" } | { step: "unavailable" } | { step: "failed"; message: string };
 
-function Screen({ icon, title, description, children }: { icon: React.ReactNode; title: string; description: string; children?: React.ReactNode }) {
+function Screen({
+  icon,
+  title,
+  description,
+  children,
+}: {
+  icon: React.ReactNode;
+  title: string;
+  description: string;
+  children?: React.ReactNode;
+}) {
   return (
     <main className="flex min-h-screen items-center justify-center bg-zinc-50 p-6 dark:bg-zinc-950">
-      <section data-testid="workspace-download" className="flex w-full max-w-md flex-col items-center gap-3 rounded-xl border border-zinc-200 bg-white p-8 text-center shadow-sm dark:border-zinc-800 dark:bg-zinc-900">
-        <div className="flex size-12 items-center justify-center rounded-full bg-zinc-100 text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300 [&_svg]:size-6">{icon}</div>
+      <section
+        data-testid="workspace-download"
+        className="flex w-full max-w-md flex-col items-center gap-3 rounded-xl border border-zinc-200 bg-white p-8 text-center shadow-sm dark:border-zinc-800 dark:bg-zinc-900"
+      >
+        <div className="flex size-12 items-center justify-center rounded-full bg-zinc-100 text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300 [&_svg]:size-6">
+          {icon}
+        </div>
         <h1 className="text-lg font-semibold text-zinc-900 dark:text-zinc-50">{title}</h1>
         <p className="text-sm break-words text-zinc-500 dark:text-zinc-400">{description}</p>
         {children}
@@ -59,7 +75,13 @@ export function WorkspaceDownloadPage({ path }: { path: string }) {
   }, [path, run]);
 
   if (!path) {
-    return <Screen icon={<FileX aria-hidden />} title={t("workspaceDownload.invalidTitle")} description={t("workspaceDownload.invalidDescription")} />;
+    return (
+      <Screen
+        icon={<FileX aria-hidden />}
+        title={t("workspaceDownload.invalidTitle")}
+        description={t("workspaceDownload.invalidDescription")}
+      />
+    );
   }
   switch (state.step) {
     case "downloading":
@@ -72,7 +94,11 @@ export function WorkspaceDownloadPage({ path }: { path: string }) {
       );
     case "started":
       return (
-        <Screen icon={<CircleCheck aria-hidden />} title={t("workspaceDownload.startedTitle")} description={t("workspaceDownload.startedDescription", { fileName })}>
+        <Screen
+          icon={<CircleCheck aria-hidden />}
+          title={t("workspaceDownload.startedTitle")}
+          description={t("workspaceDownload.startedDescription", { fileName })}
+        >
           <Button variant="outline" onClick={() => void run()}>
             {t("workspaceDownload.downloadAgain")}
           </Button>

@@ -1,5 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { buildWorkspaceDownloadLink, handedOnDownload, parseWorkspaceDownloadLink, workspaceDownloadDocumentLink } from "./workspace-download-link";
+import {
+  buildWorkspaceDownloadLink,
+  handedOnDownload,
+  parseWorkspaceDownloadLink,
+  workspaceDownloadDocumentLink,
+} from "./workspace-download-link";
 
 const ORIGIN = "orvane://console";
 

@@ -7,7 +7,10 @@ import { buildWorkspaceDownloadLink, parseWorkspaceDownloadLink } from "../model
 /** `/download/workspace?path=`: signed-out users sign in first and come back here. */
 export function clientLoader({ request }: LoaderFunctionArgs) {
   const url = new URL(request.url);
-  const path = parseWorkspaceDownloadLink(`${url.pathname}${url.search}${url.hash}`, url.origin === "null" ? `${url.protocol}//${url.host}` : url.origin);
+  const path = parseWorkspaceDownloadLink(
+    `${url.pathname}${url.search}${url.hash}`,
+    url.origin === "null" ? `${url.protocol}//${url.host}` : url.origin,
+  );
   if (path && !authService.hasSession()) return redirect(loginPath(buildWorkspaceDownloadLink(path)));
   return { path };
 }

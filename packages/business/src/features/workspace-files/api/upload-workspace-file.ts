@@ -16,7 +16,10 @@ export const uploadResultSchema = record({
 });
 export type UploadResult = z.output<typeof uploadResultSchema>;
 
-export async function uploadWorkspaceFile(file: File, onProgress?: (progress: UploadProgress) => void): Promise<UploadResult> {
+export async function uploadWorkspaceFile(
+  file: File,
+  onProgress?: (progress: UploadProgress) => void,
+): Promise<UploadResult> {
   const form = new FormData();
   form.append("file", file, file.name);
   return parseRecord(uploadResultSchema, await uploadForm("/workspace/uploads", form, { onProgress }));
@@ -26,10 +29,13 @@ export async function uploadWorkspaceFile(file: File, onProgress?: (progress: Up
 export function useUploadWorkspaceFile(includeHidden: boolean) {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: ({ file, onProgress }: { file: File; onProgress?: (progress: UploadProgress) => void }) => uploadWorkspaceFile(file, onProgress),
+    mutationFn: ({ file, onProgress }: { file: File; onProgress?: (progress: UploadProgress) => void }) =>
+      uploadWorkspaceFile(file, onProgress),
     onSuccess: () =>
       Promise.all(
-        [".", "uploads"].map((path) => client.invalidateQueries({ queryKey: consoleQueryKeys.workspaceDirectory(path, includeHidden) })),
+        [".", "uploads"].map((path) =>
+          client.invalidateQueries({ queryKey: consoleQueryKeys.workspaceDirectory(path, includeHidden) }),
+        ),
       ),
   });
 }

@@ -6,6 +6,16 @@ import { WorkspaceBrowser } from "./workspace-browser";
  * is left to the caller (for example with the file preview dialog). `rootPath` empty shows that the
  * session's folder is not ready yet.
  */
-export function SessionFilesPanel({ rootPath, title, onOpenFile }: { rootPath: string; title?: string; onOpenFile: (entry: WorkspaceEntry) => void }) {
-  return <WorkspaceBrowser rootPath={rootPath} display="sidebar" title={title} allowUpload={false} onOpenFile={onOpenFile} />;
+export function SessionFilesPanel({
+  rootPath,
+  title,
+  onOpenFile,
+}: {
+  rootPath: string;
+  title?: string;
+  onOpenFile: (entry: WorkspaceEntry) => void;
+}) {
+  return (
+    <WorkspaceBrowser rootPath={rootPath} display="sidebar" title={title} allowUpload={false} onOpenFile={onOpenFile} />
+  );
 }

@@ -46,7 +46,9 @@ export function WorkspaceBrowser(props: WorkspaceBrowserProps) {
   const { rootPath, includeHidden = false, activation = "single", display = "page", allowUpload = true } = props;
   const root = rootPath ?? "";
   const client = useQueryClient();
-  const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set(parentFolders(props.initialFilePath ?? "", root)));
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(
+    () => new Set(parentFolders(props.initialFilePath ?? "", root)),
+  );
   const [selected, setSelected] = useState(props.initialFilePath ?? "");
   const [progress, setProgress] = useState<{ loaded: number; total: number } | null>(null);
   const [uploadError, setUploadError] = useState("");
@@ -130,7 +132,13 @@ export function WorkspaceBrowser(props: WorkspaceBrowserProps) {
   }
 
   if (!rootPath) {
-    return <EmptyState className="h-full" icon={<FolderX aria-hidden />} title={t("filePreview.workspace.sessionDirectoryPending")} />;
+    return (
+      <EmptyState
+        className="h-full"
+        icon={<FolderX aria-hidden />}
+        title={t("filePreview.workspace.sessionDirectoryPending")}
+      />
+    );
   }
 
   const refresh = () => {
@@ -140,7 +148,9 @@ export function WorkspaceBrowser(props: WorkspaceBrowserProps) {
   const header = (
     <div className="flex flex-col gap-1.5 border-b border-zinc-200 px-3 py-2 dark:border-zinc-800">
       <div className="flex items-center gap-1">
-        <h2 className="min-w-0 flex-1 truncate text-xs font-semibold tracking-wide text-zinc-500 dark:text-zinc-400">{browserTitle(props.title, root)}</h2>
+        <h2 className="min-w-0 flex-1 truncate text-xs font-semibold tracking-wide text-zinc-500 dark:text-zinc-400">
+          {browserTitle(props.title, root)}
+        </h2>
         {allowUpload && root === "." ? (
           <>
             <input
@@ -154,13 +164,26 @@ export function WorkspaceBrowser(props: WorkspaceBrowserProps) {
                 if (file) void startUpload(file);
               }}
             />
-            <Button variant="ghost" size="icon" aria-label={t("common.upload")} title={t("common.upload")} disabled={progress !== null} onClick={() => input.current?.click()}>
+            <Button
+              variant="ghost"
+              size="icon"
+              aria-label={t("common.upload")}
+              title={t("common.upload")}
+              disabled={progress !== null}
+              onClick={() => input.current?.click()}
+            >
               {progress ? <LoaderCircle aria-hidden className="animate-spin" /> : <Upload aria-hidden />}
             </Button>
           </>
         ) : null}
         {props.headerAccessory ?? (
-          <Button variant="ghost" size="icon" aria-label={t("common.refresh")} title={t("common.refresh")} onClick={refresh}>
+          <Button
+            variant="ghost"
+            size="icon"
+            aria-label={t("common.refresh")}
+            title={t("common.refresh")}
+            onClick={refresh}
+          >
             <RefreshCw aria-hidden />
           </Button>
         )}
@@ -174,13 +197,20 @@ export function WorkspaceBrowser(props: WorkspaceBrowserProps) {
             aria-valuenow={formatPercent(progress.loaded, progress.total)}
             className="h-1.5 flex-1 overflow-hidden rounded-full bg-zinc-200 dark:bg-zinc-800"
           >
-            <div className="h-full bg-sky-600 transition-[width]" style={{ width: `${formatPercent(progress.loaded, progress.total)}%` }} />
+            <div
+              className="h-full bg-sky-600 transition-[width]"
+              style={{ width: `${formatPercent(progress.loaded, progress.total)}%` }}
+            />
           </div>
           <span className="text-xs text-zinc-500 tabular-nums">{formatPercent(progress.loaded, progress.total)}%</span>
         </div>
       ) : null}
       {uploadError ? (
-        <p role="alert" className="text-xs break-words text-red-600 dark:text-red-400" data-testid="workspace-upload-error">
+        <p
+          role="alert"
+          className="text-xs break-words text-red-600 dark:text-red-400"
+          data-testid="workspace-upload-error"
+        >
           {uploadError}
         </p>
       ) : null}
@@ -210,7 +240,13 @@ export function WorkspaceBrowser(props: WorkspaceBrowserProps) {
     );
   } else {
     body = (
-      <div ref={viewport} role="tree" className="min-h-0 flex-1 overflow-auto px-1 py-1" onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)} data-testid="workspace-tree">
+      <div
+        ref={viewport}
+        role="tree"
+        className="min-h-0 flex-1 overflow-auto px-1 py-1"
+        onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+        data-testid="workspace-tree"
+      >
         <div style={{ height: first * ROW_HEIGHT }} />
         {rows.slice(first, last).map((row, index) => (
           <TreeRowView
@@ -227,7 +263,12 @@ export function WorkspaceBrowser(props: WorkspaceBrowserProps) {
   }
 
   const tree = (
-    <div className={cn("flex min-h-0 flex-col", display === "page" && "border-zinc-200 lg:w-72 lg:shrink-0 lg:border-r dark:border-zinc-800")}>
+    <div
+      className={cn(
+        "flex min-h-0 flex-col",
+        display === "page" && "border-zinc-200 lg:w-72 lg:shrink-0 lg:border-r dark:border-zinc-800",
+      )}
+    >
       {header}
       {body}
     </div>

@@ -48,14 +48,22 @@ export function WorkspaceFilePreviewPane({ path }: { path: string }) {
     <div className="flex h-full min-h-0 flex-col" data-testid="workspace-preview-pane">
       <header className="flex items-center gap-3 border-b border-zinc-200 px-4 py-2.5 dark:border-zinc-800">
         <div className="min-w-0 flex-1">
-          <div className="truncate text-sm font-semibold text-zinc-900 dark:text-zinc-50">{preview.data.name || path.split("/").pop()}</div>
+          <div className="truncate text-sm font-semibold text-zinc-900 dark:text-zinc-50">
+            {preview.data.name || path.split("/").pop()}
+          </div>
           <div className="truncate text-xs text-zinc-500 dark:text-zinc-400">{preview.data.path || path}</div>
         </div>
         {kind ? <ViewModeSwitch kind={kind} mode={mode} onChange={setMode} /> : null}
         <DownloadButton readBytes={readBytes} />
       </header>
       <div className="min-h-0 flex-1">
-        <FilePreviewSurface preview={preview.data} mode={mode} readBytes={readBytes} bytesKey={consoleQueryKeys.filePreviewBytes("workspace", path)} workspace={readers} />
+        <FilePreviewSurface
+          preview={preview.data}
+          mode={mode}
+          readBytes={readBytes}
+          bytesKey={consoleQueryKeys.filePreviewBytes("workspace", path)}
+          workspace={readers}
+        />
       </div>
     </div>
   );

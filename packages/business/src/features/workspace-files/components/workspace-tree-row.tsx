@@ -4,7 +4,14 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { cn } from "../../../ui/cn";
 import type { WorkspaceEntry } from "../api/list-directory";
-import { entryDescription, entryName, entryUnavailable, fileReferenceText, rowIndent, type TreeRow } from "../model/workspace-entries";
+import {
+  entryDescription,
+  entryName,
+  entryUnavailable,
+  fileReferenceText,
+  rowIndent,
+  type TreeRow,
+} from "../model/workspace-entries";
 
 export const ROW_HEIGHT = 28;
 
@@ -54,11 +61,20 @@ function EntryRow({
       )}
     >
       {isDir ? (
-        <ChevronRight aria-hidden className={cn("size-3.5 shrink-0 text-zinc-400 transition-transform", expanded && "rotate-90")} />
+        <ChevronRight
+          aria-hidden
+          className={cn("size-3.5 shrink-0 text-zinc-400 transition-transform", expanded && "rotate-90")}
+        />
       ) : (
         <span className="w-3.5 shrink-0" />
       )}
-      <Icon aria-hidden className={cn("size-4 shrink-0", isDir ? "text-amber-500" : entry.previewable ? "text-sky-600 dark:text-sky-400" : "text-zinc-400")} />
+      <Icon
+        aria-hidden
+        className={cn(
+          "size-4 shrink-0",
+          isDir ? "text-amber-500" : entry.previewable ? "text-sky-600 dark:text-sky-400" : "text-zinc-400",
+        )}
+      />
       <span className="truncate">{entryName(entry, t)}</span>
     </button>
   );
@@ -92,13 +108,30 @@ export function TreeRowView(props: {
   const { t } = useTranslation();
   const { row } = props;
   if (row.type === "entry") {
-    return <EntryRow row={row} selected={row.entry.path === props.selectedPath} onActivate={props.onActivate} onDoubleActivate={props.onDoubleActivate} />;
+    return (
+      <EntryRow
+        row={row}
+        selected={row.entry.path === props.selectedPath}
+        onActivate={props.onActivate}
+        onDoubleActivate={props.onDoubleActivate}
+      />
+    );
   }
   const style = { paddingLeft: rowIndent(row.level) + 20, height: ROW_HEIGHT };
   const text =
-    row.type === "loading" ? t("common.loading") : row.type === "empty" ? t("filePreview.workspace.directory") : row.message;
+    row.type === "loading"
+      ? t("common.loading")
+      : row.type === "empty"
+        ? t("filePreview.workspace.directory")
+        : row.message;
   return (
-    <div style={style} className={cn("flex items-center gap-1.5 text-xs text-zinc-400 dark:text-zinc-500", row.type === "failed" && "text-red-600 dark:text-red-400")}>
+    <div
+      style={style}
+      className={cn(
+        "flex items-center gap-1.5 text-xs text-zinc-400 dark:text-zinc-500",
+        row.type === "failed" && "text-red-600 dark:text-red-400",
+      )}
+    >
       {row.type === "loading" ? <LoaderCircle aria-hidden className="size-3 animate-spin" /> : null}
       <span className="truncate">{text}</span>
     </div>

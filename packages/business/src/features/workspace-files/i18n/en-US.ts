@@ -14,7 +14,10 @@ export default {
         projectFiles: { name: "Project files", description: "Project-related files and materials." },
         sharedFiles: { name: "Shared files", description: "Files and materials shared across this instance." },
         uploads: { name: "Uploads", description: "Files uploaded from sessions or the workspace." },
-        workgroupMaterials: { name: "Workgroup materials", description: "Materials and artifacts created through workgroup collaboration." },
+        workgroupMaterials: {
+          name: "Workgroup materials",
+          description: "Materials and artifacts created through workgroup collaboration.",
+        },
       },
     },
   },

@@ -7,8 +7,16 @@ const t = (key: string) => key;
 
 describe("workspace entries", () => {
   it.each([
-    ["markdown link as it is", { path: "a/b.md", name: "b.md", type: "file", meta: { markdown_link: "[b](ref://1)", file_ref: "x" } }, "[b](ref://1)"],
-    ["file reference with escaped name", { path: "a/x.md", name: "a[1]\\b.md", type: "file", meta: { file_ref: "ws://a" } }, "[a\\[1\\]\\\\b.md](ws://a)"],
+    [
+      "markdown link as it is",
+      { path: "a/b.md", name: "b.md", type: "file", meta: { markdown_link: "[b](ref://1)", file_ref: "x" } },
+      "[b](ref://1)",
+    ],
+    [
+      "file reference with escaped name",
+      { path: "a/x.md", name: "a[1]\\b.md", type: "file", meta: { file_ref: "ws://a" } },
+      "[a\\[1\\]\\\\b.md](ws://a)",
+    ],
     ["name from the path", { path: "a/c.md", type: "file", meta: { file_ref: "ws://c" } }, "[c.md](ws://c)"],
     ["nothing to copy", { path: "a", type: "directory" }, ""],
   ])("%s", (_, fields, expected) => expect(fileReferenceText(entry(fields))).toBe(expected));
@@ -31,7 +39,15 @@ describe("workspace entries", () => {
       listing: { path, entries: entries.map(entry) } as DirectoryListing,
     });
     const folders = new Map<string, FolderState>([
-      [".", listing(".", [{ path: "a", type: "directory" }, { path: "b", type: "directory" }, { path: "locked", type: "directory", meta: { unavailable: true } }, { path: "f.txt", type: "file" }])],
+      [
+        ".",
+        listing(".", [
+          { path: "a", type: "directory" },
+          { path: "b", type: "directory" },
+          { path: "locked", type: "directory", meta: { unavailable: true } },
+          { path: "f.txt", type: "file" },
+        ]),
+      ],
       ["a", listing("a", [{ path: "a/c", type: "directory" }])],
       ["a/c", listing("a/c", [])],
     ]);

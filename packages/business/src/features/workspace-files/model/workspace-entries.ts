@@ -15,7 +15,9 @@ type Translate = (key: string) => string;
 
 export function entryName(entry: WorkspaceEntry, t: Translate): string {
   const root = entry.type === "directory" ? SYSTEM_ROOT_KEYS[entry.kind] : undefined;
-  return root ? t(`filePreview.workspace.systemRoots.${root}.name`) : entry.name || entry.path.split("/").pop() || entry.path;
+  return root
+    ? t(`filePreview.workspace.systemRoots.${root}.name`)
+    : entry.name || entry.path.split("/").pop() || entry.path;
 }
 
 export function entryDescription(entry: WorkspaceEntry, t: Translate): string {
@@ -56,7 +58,11 @@ export interface FolderState {
 }
 
 /** The rows the tree shows: each expanded folder's children under it, depth first. */
-export function visibleRows(rootPath: string, folders: ReadonlyMap<string, FolderState>, expanded: ReadonlySet<string>): TreeRow[] {
+export function visibleRows(
+  rootPath: string,
+  folders: ReadonlyMap<string, FolderState>,
+  expanded: ReadonlySet<string>,
+): TreeRow[] {
   const rows: TreeRow[] = [];
   const walk = (path: string, level: number) => {
     const state = folders.get(path);
