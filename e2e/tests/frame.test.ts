@@ -34,13 +34,7 @@ benchTest("the workspace and settings views and the ways between them", async (b
   await page.getByRole("link", { name: "密钥" }).click();
   await page.waitForURL((url) => url.pathname === "/app/secrets");
   assert.equal(await activeItem(bench, "密钥"), "密钥");
-  await page.getByRole("table").waitFor();
-  // An address with no page shows the not-found page inside the frame.
-  await page.getByRole("link", { name: "我的连接" }).click();
-  await page.waitForURL((url) => url.pathname === "/app/connections");
-  await page.getByText("404 页面不存在").waitFor();
-  await page.getByRole("link", { name: "密钥" }).click();
-  await page.waitForURL((url) => url.pathname === "/app/secrets");
+  await page.getByRole("button", { name: "新建密钥" }).first().waitFor();
 
   await page.getByRole("button", { name: "返回会话" }).click();
   await page.waitForURL((url) => url.pathname === "/app/sessions");

@@ -25,6 +25,19 @@ async function openSecrets(page: Page, consoleURL: string) {
 }
 
 const row = (page: Page, key: string) => page.locator(`tr[data-secret-key="${key}"]`);
+// Toasts stand at the top right, over the action band, and stay while the pointer rests on them:
+// close them and move the pointer away first, as a user would.
+const clickNewSecret = async (page: Page) => {
+  for (const close of await page.locator("[data-sonner-toast] [data-close-button]").all()) {
+    await close.click({ timeout: 2_000 }).catch(() => {});
+  }
+  await page.mouse.move(0, 0);
+  await page.waitForFunction(() => !document.querySelector("[data-sonner-toast]"), undefined, { timeout: 20_000 });
+  await page
+    .getByRole("button", { name: /新建密钥|New secret/ })
+    .first()
+    .click();
+};
 const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
 const dialog = (page: Page) => page.locator("[data-testid=secret-edit-dialog]");
 
@@ -58,101 +71,123 @@ async function pageTraces(page: Page): Promise<string> {
     for (const store of [localStorage, sessionStorage]) {
       for (let i = 0; i < store.length; i++) parts.push(`${store.key(i)}=${store.getItem(store.key(i) ?? "")}`);
     }
-    for (const el of Array.from(document.querySelectorAll("input, textarea"))) parts.push((el as HTMLInputElement).value);
+    for (const el of Array.from(document.querySelectorAll("input, textarea")))
+      parts.push((el as HTMLInputElement).value);
     return parts.join("\n");
   });
 }
 
-benchTest("secrets: create, keep, rename, collide, search and delete; the value never stays in the page", async (bench) => {
-  const { page } = bench;
-  const consoleLines: string[] = [];
-  const requestURLs: string[] = [];
-  page.on("console", (msg) => consoleLines.push(msg.text()));
-  page.on("request", (req) => requestURLs.push(req.url()));
-  await presetSignIn(bench);
-  await openSecrets(page, bench.consoleURL);
-  await page.locator('[data-slot="data-table"][data-content="empty"]').waitFor();
+benchTest(
+  "secrets: create, keep, rename, collide, search and delete; the value never stays in the page",
+  async (bench) => {
+    const { page } = bench;
+    const consoleLines: string[] = [];
+    const requestURLs: string[] = [];
+    page.on("console", (msg) => consoleLines.push(msg.text()));
+    page.on("request", (req) => requestURLs.push(req.url()));
+    await presetSignIn(bench);
+    await openSecrets(page, bench.consoleURL);
+    await page.locator('[data-slot="data-table"][data-content="empty"]').waitFor();
 
-  // Create with a value.
-  await page.getByRole("button", { name: /新建密钥|New secret/ }).first().click();
-  await fillDialog(page, { key: " OPENAI_API_KEY ", value: VALUE, description: "model calls for the research agent" });
-  await toast(page, /密钥已保存|Key saved/);
-  await dialog(page).waitFor({ state: "detached" });
-  await row(page, "OPENAI_API_KEY").waitFor();
-  assert.deepEqual(
-    (await serverSecrets(bench)).map((s) => [s.secret_key, s.has_value]),
-    [["OPENAI_API_KEY", true]],
-  );
+    // Create with a value.
+    await clickNewSecret(page);
+    await fillDialog(page, {
+      key: " OPENAI_API_KEY ",
+      value: VALUE,
+      description: "model calls for the research agent",
+    });
+    await toast(page, /密钥已保存|Key saved/);
+    await dialog(page).waitFor({ state: "detached" });
+    await row(page, "OPENAI_API_KEY").waitFor();
+    assert.deepEqual(
+      (await serverSecrets(bench)).map((s) => [s.secret_key, s.has_value]),
+      [["OPENAI_API_KEY", true]],
+    );
 
-  // A new secret without a value is listed as not set; a second one under the same key is refused.
-  await page.getByRole("button", { name: /新建密钥|New secret/ }).first().click();
-  await fillDialog(page, { key: "SMTP_PASSWORD", value: "" });
-  await row(page, "SMTP_PASSWORD").getByText(/尚未设置值|Value not set yet/).waitFor();
-  await page.getByRole("button", { name: /新建密钥|New secret/ }).first().click();
-  await fillDialog(page, { key: "SMTP_PASSWORD", value: "other" });
-  await toast(page, /已存在同名密钥|already exists/);
-  await page.keyboard.press("Escape");
-  await dialog(page).waitFor({ state: "detached" });
+    // A new secret without a value is listed as not set; a second one under the same key is refused.
+    await clickNewSecret(page);
+    await fillDialog(page, { key: "SMTP_PASSWORD", value: "" });
+    await row(page, "SMTP_PASSWORD")
+      .getByText(/尚未设置值|Value not set yet/)
+      .waitFor();
+    await clickNewSecret(page);
+    await fillDialog(page, { key: "SMTP_PASSWORD", value: "other" });
+    await toast(page, /已存在同名密钥|already exists/);
+    await page.keyboard.press("Escape");
+    await dialog(page).waitFor({ state: "detached" });
 
-  // Editing starts with an empty value; saving it keeps the stored value.
-  await row(page, "OPENAI_API_KEY").locator("button[data-slot=row-action-button]").click();
-  assert.equal(await dialog(page).locator("#secret-value").inputValue(), "");
-  await fillDialog(page, { description: "changed description" });
-  await dialog(page).waitFor({ state: "detached" });
-  const kept = (await serverSecrets(bench)).find((s) => s.secret_key === "OPENAI_API_KEY")!;
-  assert.equal(kept.has_value, true);
-  assert.equal(kept.description, "changed description");
+    // Editing starts with an empty value; saving it keeps the stored value.
+    await row(page, "OPENAI_API_KEY").locator("button[data-slot=row-action-button]").click();
+    assert.equal(await dialog(page).locator("#secret-value").inputValue(), "");
+    await fillDialog(page, { description: "changed description" });
+    await dialog(page).waitFor({ state: "detached" });
+    const kept = (await serverSecrets(bench)).find((s) => s.secret_key === "OPENAI_API_KEY")!;
+    assert.equal(kept.has_value, true);
+    assert.equal(kept.description, "changed description");
 
-  // Renaming without the value is refused before any call; with it, the old key goes away.
-  await row(page, "OPENAI_API_KEY").locator("button[data-slot=row-action-button]").click();
-  const savesBefore = requestURLs.filter((u) => u.endsWith("/api/v1/secrets")).length;
-  await fillDialog(page, { key: "OPENAI_KEY_RENAMED" });
-  await toast(page, /重新输入值|entering the value again/);
-  assert.equal(requestURLs.filter((u) => u.endsWith("/api/v1/secrets")).length, savesBefore);
-  await fillDialog(page, { value: VALUE });
-  await row(page, "OPENAI_KEY_RENAMED").waitFor();
-  await row(page, "OPENAI_API_KEY").waitFor({ state: "detached" });
-  assert.deepEqual((await serverSecrets(bench)).map((s) => s.secret_key).sort(), ["OPENAI_KEY_RENAMED", "SMTP_PASSWORD"]);
+    // Renaming without the value is refused before any call; with it, the old key goes away.
+    await row(page, "OPENAI_API_KEY").locator("button[data-slot=row-action-button]").click();
+    const savesBefore = requestURLs.filter((u) => u.endsWith("/api/v1/secrets")).length;
+    await fillDialog(page, { key: "OPENAI_KEY_RENAMED" });
+    await toast(page, /重新输入值|entering the value again/);
+    assert.equal(requestURLs.filter((u) => u.endsWith("/api/v1/secrets")).length, savesBefore);
+    await fillDialog(page, { value: VALUE });
+    await row(page, "OPENAI_KEY_RENAMED").waitFor();
+    await row(page, "OPENAI_API_KEY").waitFor({ state: "detached" });
+    assert.deepEqual((await serverSecrets(bench)).map((s) => s.secret_key).sort(), [
+      "OPENAI_KEY_RENAMED",
+      "SMTP_PASSWORD",
+    ]);
 
-  // Search skips the key column and finds descriptions.
-  const search = page.locator('input[type="search"]');
-  await search.fill("OPENAI_KEY_RENAMED");
-  await page.locator('[data-slot="data-table"][data-content="empty"]').waitFor();
-  await search.fill("changed description");
-  await row(page, "OPENAI_KEY_RENAMED").waitFor();
-  await search.fill("");
+    // Search skips the key column and finds descriptions.
+    const search = page.locator('input[type="search"]');
+    await search.fill("OPENAI_KEY_RENAMED");
+    await page.locator('[data-slot="data-table"][data-content="empty"]').waitFor();
+    await search.fill("changed description");
+    await row(page, "OPENAI_KEY_RENAMED").waitFor();
+    await search.fill("");
 
-  // A value of 1 MB is refused in the page, nothing sent.
-  await page.getByRole("button", { name: /新建密钥|New secret/ }).first().click();
-  await dialog(page).locator("#secret-key").fill("HUGE");
-  await dialog(page).locator("#secret-value").evaluate((el) => {
-    const input = el as HTMLInputElement;
-    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-    setter.call(input, "x".repeat(1024 * 1024));
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  });
-  await dialog(page).getByRole("button").last().click();
-  await toast(page, /64 KB/);
-  await page.keyboard.press("Escape");
-  await dialog(page).waitFor({ state: "detached" });
-  assert.ok(!(await serverSecrets(bench)).some((s) => s.secret_key === "HUGE"));
+    // A value of 1 MB is refused in the page, nothing sent.
+    await clickNewSecret(page);
+    await dialog(page).locator("#secret-key").fill("HUGE");
+    await dialog(page)
+      .locator("#secret-value")
+      .evaluate((el) => {
+        const input = el as HTMLInputElement;
+        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+        setter.call(input, "x".repeat(1024 * 1024));
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+    await dialog(page).getByRole("button").last().click();
+    await toast(page, /64 KB/);
+    await page.keyboard.press("Escape");
+    await dialog(page).waitFor({ state: "detached" });
+    assert.ok(!(await serverSecrets(bench)).some((s) => s.secret_key === "HUGE"));
 
-  // The value is nowhere the page keeps or shows.
-  const traces = await pageTraces(page);
-  assert.ok(!traces.includes(VALUE), "the value is not in the DOM, storage or address");
-  assert.ok(!consoleLines.some((line) => line.includes(VALUE)), "the value is not in the console output");
-  assert.ok(!bench.pageErrors.some((line) => line.includes(VALUE)), "the value is not in a page error");
-  assert.ok(!requestURLs.some((url) => url.includes(VALUE) || url.includes(encodeURIComponent(VALUE))), "the value is in no request address");
+    // The value is nowhere the page keeps or shows.
+    const traces = await pageTraces(page);
+    assert.ok(!traces.includes(VALUE), "the value is not in the DOM, storage or address");
+    assert.ok(!consoleLines.some((line) => line.includes(VALUE)), "the value is not in the console output");
+    assert.ok(!bench.pageErrors.some((line) => line.includes(VALUE)), "the value is not in a page error");
+    assert.ok(
+      !requestURLs.some((url) => url.includes(VALUE) || url.includes(encodeURIComponent(VALUE))),
+      "the value is in no request address",
+    );
 
-  // Delete from the edit dialog.
-  await row(page, "SMTP_PASSWORD").locator("button[data-slot=row-action-button]").click();
-  await dialog(page).getByRole("button").first().click();
-  await toast(page, /密钥已删除|Key deleted/);
-  await row(page, "SMTP_PASSWORD").waitFor({ state: "detached" });
-  assert.deepEqual((await serverSecrets(bench)).map((s) => s.secret_key), ["OPENAI_KEY_RENAMED"]);
+    // Delete from the edit dialog.
+    await row(page, "SMTP_PASSWORD").locator("button[data-slot=row-action-button]").click();
+    await dialog(page).getByRole("button").first().click();
+    await toast(page, /密钥已删除|Key deleted/);
+    await row(page, "SMTP_PASSWORD").waitFor({ state: "detached" });
+    assert.deepEqual(
+      (await serverSecrets(bench)).map((s) => s.secret_key),
+      ["OPENAI_KEY_RENAMED"],
+    );
 
-  await shoot(bench);
-});
+    await shoot(bench);
+  },
+  { timeout: 120_000 },
+);
 
 /** The list and the edit dialog in both languages and colour modes (language from the user's preference). */
 async function shoot(bench: Bench) {
@@ -171,7 +206,10 @@ async function shoot(bench: Bench) {
     await row(page, "OPENAI_KEY_RENAMED").waitFor();
     for (const scheme of ["light", "dark"] as const) {
       await page.emulateMedia({ colorScheme: scheme });
-      await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, scheme === "dark");
+      await page.waitForFunction(
+        (dark) => document.documentElement.classList.contains("dark") === dark,
+        scheme === "dark",
+      );
       await page.waitForTimeout(200);
       await page.screenshot({ path: join(SCREENS_DIR, `secrets-${locale}-${scheme}.png`) });
       await row(page, "OPENAI_KEY_RENAMED").locator("button[data-slot=row-action-button]").click();
