@@ -15,6 +15,8 @@ import { skillsFeature } from "./skills.ts";
 import { secretsFeature } from "./secrets.ts";
 import { toolsFeature } from "./tools.ts";
 import { expertsFeature } from "./experts.ts";
+import { connectionsFeature } from "./connections.ts";
+import { workGroupsFeature } from "./workgroups.ts";
 
 export const features: Feature[] = [
   setupFeature,
@@ -31,4 +33,5 @@ export const features: Feature[] = [
   secretsFeature,
   toolsFeature,
   expertsFeature,
+  workGroupsFeature,
 ];
