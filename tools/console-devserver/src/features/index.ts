@@ -34,4 +34,5 @@ export const features: Feature[] = [
   toolsFeature,
   expertsFeature,
   workGroupsFeature,
+  connectionsFeature,
 ];
