@@ -1,7 +1,11 @@
-// The paged session list and renaming: GET /sessions/page, POST /sessions/{id}/name.
+// The paged session list and renaming: GET /sessions/page, POST /sessions/{id}/name; and the
+// control call that fills a user's list with many sessions.
 import { badRequest, notFound } from "../envelope.ts";
 import type { FeatureContext } from "./registry.ts";
-import type { SessionsStore } from "./sessions-store.ts";
+import type { NewSession, SessionsStore } from "./sessions-store.ts";
+
+const MAX_BULK = 5000;
+const BULK_PURPOSES = new Set(["", "project", "connector", "team_agent"]);
 
 const DEFAULT_PAGE_SIZE = 20;
 const MAX_PAGE_SIZE = 100;
@@ -39,5 +43,29 @@ export function registerSessionList(ctx: FeatureContext, store: SessionsStore): 
     const renamed = store.rename(user!.id, params.id, name);
     if (!renamed) throw notFound("session not found");
     return renamed;
+  });
+
+  // {user_name?, count, purpose?, prefix?, parent_session_id?}: count deletable sessions named
+  // "<prefix> <n>" (n from 1) under the main session (or the given parent), newest last
+  ctx.control("POST", "sessions/bulk", (body) => {
+    const user = ctx.users.find(typeof body.user_name === "string" && body.user_name ? body.user_name : "demo", "local");
+    if (!user) throw notFound("no such user");
+    const count = Number(body.count);
+    if (!Number.isSafeInteger(count) || count < 1 || count > MAX_BULK) throw badRequest(`count must be 1-${MAX_BULK}`);
+    const purpose = typeof body.purpose === "string" ? body.purpose : "";
+    if (!BULK_PURPOSES.has(purpose)) throw badRequest("purpose must be \"\", project, connector or team_agent");
+    const prefix = typeof body.prefix === "string" && body.prefix ? body.prefix : "Session";
+    const main = store.ensureMain(user.id);
+    const parent = typeof body.parent_session_id === "string" && body.parent_session_id ? body.parent_session_id : main.id;
+    const list: NewSession[] = Array.from({ length: count }, (_, i) => ({
+      name: `${prefix} ${i + 1}`,
+      session_type: "sub",
+      goal: "",
+      can_delete: true,
+      parent_session_id: parent,
+      purpose,
+    }));
+    const created = store.createMany(user.id, list);
+    return { count: created.length, ids: created.map((s) => s.id) };
   });
 }

@@ -29,6 +29,8 @@ export interface SessionRecord {
   name: string;
   session_type: string;
   parent_session_id?: string;
+  /** "" for a plain session, "project", "connector" or "team_agent" */
+  purpose?: string;
   status: string;
   last_round_status: string;
   goal: string;
@@ -38,7 +40,7 @@ export interface SessionRecord {
   context_start_message_id: string;
   user_id: string;
   updated_at: number;
-  agent_definition: null;
+  agent_definition: Record<string, unknown> | null;
   stats: {
     latest_context_budget_tokens: number;
     latest_context_tokens: number;
@@ -46,6 +48,16 @@ export interface SessionRecord {
     total_tool_calls: number;
     total_usage: UsageRecord;
   };
+}
+
+export interface NewSession {
+  name: string;
+  session_type: string;
+  goal: string;
+  can_delete: boolean;
+  parent_session_id?: string;
+  purpose?: string;
+  agent_definition?: Record<string, unknown> | null;
 }
 
 export type PlanStatus = "active" | "waiting" | "paused" | "done" | "failed" | "canceled";
@@ -153,22 +165,35 @@ export class SessionsStore {
   }
 
   /** A new session of the user (a sub-session names its parent). */
-  create(
-    userId: string,
-    fields: { name: string; session_type: string; goal: string; can_delete: boolean; parent_session_id?: string },
-  ): SessionRecord {
+  create(userId: string, fields: NewSession): SessionRecord {
+    const [record] = this.createMany(userId, [fields]);
+    return record;
+  }
+
+  /** Several new sessions of the user in one change (newest last). */
+  createMany(userId: string, list: readonly NewSession[]): SessionRecord[] {
+    const now = Date.now();
+    const records = list.map((fields, i) => this.newRecord(userId, fields, now + i));
+    this.doc.update((d) => {
+      d.sessions.push(...records);
+    });
+    return records;
+  }
+
+  private newRecord(userId: string, fields: NewSession, now: number): SessionRecord {
     const id = newSessionId();
-    const record: SessionRecord = {
+    const { agent_definition = null, ...rest } = fields;
+    return {
       id,
-      ...fields,
+      ...rest,
       status: "idle",
       last_round_status: "",
       session_ref: `@{session:${id}}`,
       last_message_id: "",
       context_start_message_id: "",
       user_id: userId,
-      updated_at: Date.now(),
-      agent_definition: null,
+      updated_at: now,
+      agent_definition,
       stats: {
         latest_context_budget_tokens: CONTEXT_BUDGET_TOKENS,
         latest_context_tokens: 0,
@@ -177,10 +202,6 @@ export class SessionsStore {
         total_usage: zeroUsage(),
       },
     };
-    this.doc.update((d) => {
-      d.sessions.push(record);
-    });
-    return record;
   }
 
   /** Takes the next message id; ids grow across all sessions. */

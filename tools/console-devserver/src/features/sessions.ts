@@ -8,6 +8,7 @@ import { badRequest, notFound } from "../envelope.ts";
 import type { Feature, FeatureContext } from "./registry.ts";
 import { AgentRun, contentText, ScriptedAgent, type GuidanceItem } from "./sessions-agent.ts";
 import { registerSessionAttachments } from "./sessions-attachments.ts";
+import { registerSessionCapabilities } from "./sessions-capabilities.ts";
 import { registerSessionList } from "./sessions-list.ts";
 import { SessionsStore, wireMessage, type SessionRecord } from "./sessions-store.ts";
 
@@ -99,30 +100,6 @@ function registerSessions(ctx: FeatureContext, initialStepMs: number, attachment
     return { list: page.list.map(wireMessage), total: page.total };
   });
 
-  ctx.route("GET", "/sessions/:id/meta", ({ user, params }) => {
-    const session = ownSession(user!.id, params.id);
-    const plan = store.plans(session.id).find((p) => p.status === "active");
-    const task = plan ? store.tasks(plan.id).find((t) => t.status === "running") : undefined;
-    return {
-      agent_definition: null,
-      allow_subdelegation: false,
-      current_plan_id: plan?.id ?? "",
-      current_task_id: task?.id ?? "",
-      goal: session.goal,
-      parent_session_id: "",
-      primary_topic: "",
-      session_id: session.id,
-      status: session.status,
-      last_round_status: session.last_round_status,
-      user_supplement: "",
-      model_name: "orvane-dev-model",
-      selected_skill_ids: [],
-      selected_tool_ids: [],
-      llm_policy: {},
-      session_context_summary: null,
-    };
-  });
-
   ctx.route("GET", "/plans", ({ user, query }) => {
     const sessionId = query.get("session_id") ?? "";
     if (!sessionId) return store.list(user!.id).flatMap((s) => store.plans(s.id));
@@ -139,6 +116,7 @@ function registerSessions(ctx: FeatureContext, initialStepMs: number, attachment
 
   const attachments = registerSessionAttachments(ctx, ownSession, attachmentStageMs);
   registerSessionList(ctx, store);
+  const capabilities = registerSessionCapabilities(ctx, store, ownSession);
 
   ctx.route("POST", "/sessions/:id/commands", ({ user, params, body }) => {
     const session = ownSession(user!.id, params.id);
@@ -151,6 +129,7 @@ function registerSessions(ctx: FeatureContext, initialStepMs: number, attachment
         activity.delete(session.id);
         store.remove(session.id);
         attachments.clear(session.id);
+        capabilities.drop(session.id);
         return { kind: "delete", outcome: "deleted" };
       case "/clear-history":
         if (session.session_type === "sub") throw badRequest("/clear-history is only allowed for the main session");
