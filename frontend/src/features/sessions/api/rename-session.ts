@@ -1,8 +1,10 @@
 // POST /sessions/{id}/name
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQueryClient, type InfiniteData } from "@tanstack/react-query";
 import { consoleApi } from "@orvane/business/api/console-api";
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
+import { replaceSessionInPages } from "../model/session-list-groups";
 import { sessionRecordSchema, type SessionRecord } from "../model/session-record";
+import type { SessionPage } from "./list-session-pages";
 
 /** Longest session title accepted, in characters. */
 export const MAX_SESSION_NAME_LENGTH = 200;
@@ -25,7 +27,7 @@ export async function renameSession(sessionId: string, name: string): Promise<Se
   );
 }
 
-/** Renames; the cached list entry takes the answer's fields and the lists are fetched again. */
+/** Renames; the cached entries take the answer's fields and the lists are fetched again. */
 export function useRenameSession() {
   const queryClient = useQueryClient();
   return useMutation({
@@ -34,7 +36,12 @@ export function useRenameSession() {
       queryClient.setQueryData<SessionRecord[]>(sessionQueryKeys.list(), (list) =>
         list?.map((session) => (session.id === renamed.id ? { ...session, ...renamed } : session)),
       );
+      queryClient.setQueriesData<InfiniteData<SessionPage>>(
+        { queryKey: [...sessionQueryKeys.allPageLists(), "infinite"] },
+        (data) => (data ? { ...data, pages: replaceSessionInPages(data.pages, renamed) } : data),
+      );
       void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.list() });
+      void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.allPageLists() });
     },
   });
 }

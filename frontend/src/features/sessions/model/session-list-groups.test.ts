@@ -14,7 +14,6 @@ import {
 const s = (id: string, over: Record<string, unknown> = {}): SessionRecord =>
   sessionRecordSchema.parse({ id, name: `n${id}`, can_delete: true, session_type: "sub", ...over });
 const ids = (list: readonly SessionRecord[]) => list.map((x) => x.id);
-const idle = () => false;
 
 describe("sidebar sessions", () => {
   const main = s("a0", { session_type: "main" });
@@ -27,7 +26,7 @@ describe("sidebar sessions", () => {
     { name: "selected session already listed stays in place", pages: [[s("a1"), s("a2")]], selected: s("a1"), searching: false, active: [], want: ["a1", "a2"] },
     { name: "active sessions first, server order kept otherwise", pages: [[s("a1"), s("a2"), s("a3"), s("a4")]], selected: undefined, searching: false, active: ["a4", "a2"], want: ["a2", "a4", "a1", "a3"] },
   ])("$name", ({ pages, selected, searching, active, want }) => {
-    expect(ids(sidebarSessions(pages, selected, searching, (x) => active.includes(x.id)))).toEqual(want);
+    expect(ids(sidebarSessions(pages, selected, searching, (x) => (active as readonly string[]).includes(x.id)))).toEqual(want);
   });
 });
 
