@@ -12,7 +12,9 @@ let unwire: (() => void) | null = null;
 export function wireFeatures(features: readonly FeatureManifest[]): void {
   unwire?.();
   setFeatureDictionaries(featureDictionaryLoaders(features));
-  const unregister = featureSignOutHooks(features).map((hook) => registerAuthResetHook("reset-stores", () => hook()));
+  const unregister = featureSignOutHooks(features).map((hook) =>
+    registerAuthResetHook("reset-stores", (principalID) => hook(principalID)),
+  );
   unwire = () => unregister.forEach((undo) => undo());
 }
 

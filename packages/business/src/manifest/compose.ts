@@ -44,6 +44,6 @@ export function featureDictionaryLoaders(
 }
 
 /** Every feature's sign-out reset hook, in list order. */
-export function featureSignOutHooks(features: readonly FeatureManifest[]): (() => void)[] {
+export function featureSignOutHooks(features: readonly FeatureManifest[]): ((principalID: string) => void)[] {
   return features.flatMap((feature) => [...(feature.onSignOut ?? [])]);
 }

@@ -51,8 +51,9 @@ export interface FeatureManifest {
   /**
    * Run after every sign-out, expiry and sign-in, once the query cache is dropped:
    * reset the feature's in-memory state (nothing of one user may reach the next).
+   * The hook is told the id of the user whose sign-in changed ("" when unknown).
    */
-  onSignOut?: readonly (() => void)[];
+  onSignOut?: readonly ((principalID: string) => void)[];
   /** Channel message types the feature handles (documentation and duplicate checks). */
   channelMessageTypes?: readonly string[];
 }

@@ -9,6 +9,7 @@ export {
   draftFromDefinition,
   emptyDraft,
   isPersonal,
+  searchText,
   type AgentDraft,
 } from "./model/agent-draft";
 export {
@@ -18,6 +19,7 @@ export {
   type ModelOption,
 } from "./api/agent-records";
 export { visibleExpertsQuery, useVisibleExperts } from "./api/list-experts";
+export { useModels } from "./api/list-models";
 
 export const agentDefinitionsFeature: FeatureManifest = {
   name: "agent-definitions",

@@ -7,12 +7,12 @@ import { cn } from "../../../ui/cn";
 import { CARD_HEIGHT, CARD_WIDTH, type GraphNode } from "../model/graph";
 import { statusKey, tokenText } from "../model/card-text";
 
-export type AgentCardNode = Node<{ node: GraphNode; selected: boolean }, "agent-card">;
+export type AgentCardNode = Node<{ node: GraphNode; selected: boolean; pending: boolean }, "agent-card">;
 
 /** One agent on the canvas: title and role, session link, a line of description, status and usage. */
 export function AgentCard({ data }: NodeProps<AgentCardNode>) {
   const { t } = useTranslation();
-  const { node, selected } = data;
+  const { node, selected, pending } = data;
   const roleLabel = node.role === "management" ? t("agentFlow.roleManagement") : "Agent";
   return (
     <div
@@ -29,7 +29,7 @@ export function AgentCard({ data }: NodeProps<AgentCardNode>) {
           : "border-zinc-200 dark:border-zinc-700",
       )}
     >
-      <Handle type="target" position={Position.Top} className="!opacity-0" />
+      <Handle type="target" position={Position.Top} isConnectableStart={false} className="!opacity-0" />
       <div className="flex min-w-0 items-center gap-2">
         <span
           className="min-w-0 flex-1 truncate text-sm font-semibold text-zinc-900 dark:text-zinc-50"
@@ -57,7 +57,13 @@ export function AgentCard({ data }: NodeProps<AgentCardNode>) {
         <span>{tokenText(node.totalTokens)}</span>
         <span>{`${node.totalToolCalls} tool`}</span>
       </div>
-      <Handle type="source" position={Position.Bottom} className="!opacity-0" />
+      <Handle
+        type="source"
+        position={Position.Bottom}
+        isConnectableStart={pending}
+        isConnectableEnd={false}
+        className="!opacity-0"
+      />
     </div>
   );
 }

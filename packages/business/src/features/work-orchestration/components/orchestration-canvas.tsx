@@ -16,11 +16,27 @@ import { CanvasControls } from "./canvas-controls";
 import { useDarkClass } from "./use-dark-class";
 
 const nodeTypes = { "agent-card": AgentCard };
+const PREVIEW_LINE = { strokeDasharray: "7 6", strokeWidth: 2 };
 
 export interface OrchestrationCanvasProps {
   graph: Graph;
   selectedAgentId: string;
+  /** the selected connection ("" for none) */
+  selectedEdgeId?: string;
+  /** the agent waiting for its connection target ("" for none) */
+  pendingSourceId?: string;
+  /** editing is allowed (draft mode) */
+  editable?: boolean;
   onSelectAgent: (agentId: string) => void;
+  onSelectEdge?: (edgeId: string) => void;
+  /** a right click on a card, at the pointer's window position */
+  onAgentContextMenu?: (agentId: string, x: number, y: number) => void;
+  /** a connection drag from the pending source ended on another card */
+  onConnectDrop?: (targetAgentId: string) => void;
+  /** the canvas's delete key removed these connections */
+  onDeleteEdges?: (edgeIds: string[]) => void;
+  /** a click on the empty canvas */
+  onPaneClick?: () => void;
   /** a node was dragged to a new place */
   onMoveNode: (agentId: string, position: Position) => void;
   /** the automatic layout computed these positions */
@@ -31,17 +47,24 @@ function CanvasBody(props: OrchestrationCanvasProps) {
   const { t } = useTranslation();
   const dark = useDarkClass();
   const [locked, setLocked] = useState(false);
-  const [selectedEdge, setSelectedEdge] = useState("");
+  const selectedEdge = props.selectedEdgeId ?? "";
+  const pending = props.pendingSourceId ?? "";
+  const editable = props.editable ?? false;
   const built = useMemo<AgentCardNode[]>(
     () =>
       props.graph.nodes.map((node) => ({
         id: node.agentId,
         type: "agent-card",
         position: { x: node.x, y: node.y },
-        data: { node, selected: node.agentId === props.selectedAgentId },
-        deletable: node.role !== "management",
+        data: {
+          node,
+          selected: node.agentId === props.selectedAgentId || node.agentId === pending,
+          pending: node.agentId === pending,
+        },
+        // cards leave only through the context menu, which asks the server
+        deletable: false,
       })),
-    [props.graph, props.selectedAgentId],
+    [props.graph, props.selectedAgentId, pending],
   );
   const [nodes, setNodes, onNodesChange] = useNodesState<AgentCardNode>(built);
   useEffect(() => setNodes(built), [built, setNodes]);
@@ -56,6 +79,7 @@ function CanvasBody(props: OrchestrationCanvasProps) {
           target: edge.target,
           type: "default",
           selected,
+          deletable: editable,
           reconnectable: false,
           interactionWidth: 18,
           markerEnd: { type: MarkerType.ArrowClosed },
@@ -68,7 +92,7 @@ function CanvasBody(props: OrchestrationCanvasProps) {
             : { stroke: "var(--color-zinc-300, #d4d4d8)", strokeWidth: 1.5 },
         };
       }),
-    [props.graph, selectedEdge, titles, t],
+    [props.graph, selectedEdge, titles, t, editable],
   );
 
   return (
@@ -84,21 +108,30 @@ function CanvasBody(props: OrchestrationCanvasProps) {
       autoPanOnNodeDrag={false}
       connectOnClick={false}
       connectionDragThreshold={0}
+      nodeDragThreshold={4}
       selectNodesOnDrag={false}
       zoomOnDoubleClick={false}
-      nodesConnectable={false}
+      nodesConnectable={editable && pending !== "" && !locked}
+      connectionLineStyle={PREVIEW_LINE}
       elevateEdgesOnSelect
-      nodesDraggable={!locked}
+      nodesDraggable={!locked && pending === ""}
       elementsSelectable={!locked}
       proOptions={{ hideAttribution: true }}
-      onNodeClick={(_event, node) => {
-        setSelectedEdge("");
-        props.onSelectAgent(node.id);
+      onNodeClick={(_event, node) => props.onSelectAgent(node.id)}
+      onEdgeClick={(_event, edge) => props.onSelectEdge?.(edge.id)}
+      onNodeContextMenu={(event, node) => {
+        event.preventDefault();
+        props.onAgentContextMenu?.(node.id, event.clientX, event.clientY);
       }}
-      onEdgeClick={(_event, edge) => {
-        setSelectedEdge(edge.id);
-        props.onSelectAgent("");
+      onPaneClick={() => props.onPaneClick?.()}
+      onConnectEnd={(event, state) => {
+        // the drop counts on the whole card, not only on its (invisible) handle
+        const point = "changedTouches" in event ? event.changedTouches[0] : event;
+        const under = document.elementFromPoint(point.clientX, point.clientY);
+        const target = state.toNode?.id ?? under?.closest<HTMLElement>("[data-agent-id]")?.dataset.agentId ?? "";
+        if (target) props.onConnectDrop?.(target);
       }}
+      onEdgesDelete={(removed) => props.onDeleteEdges?.(removed.map((e) => e.id))}
       onNodeDragStop={(_event, node) => props.onMoveNode(node.id, { x: node.position.x, y: node.position.y })}
     >
       <Background variant={BackgroundVariant.Dots} gap={28} size={1} />
