@@ -2,6 +2,7 @@
 // workspace page with its composer. Other features use only what this file exports.
 import { lazy } from "react";
 import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest";
+import { joinDictionaries } from "./i18n/merge-dictionaries";
 
 export type {
   AssistantBlock,
@@ -29,8 +30,8 @@ export const SessionWorkspace = lazy(() =>
 export const sessionsManifest: FeatureManifest = {
   name: "sessions",
   dictionaries: {
-    "zh-CN": () => import("./i18n/zh-CN"),
-    "en-US": () => import("./i18n/en-US"),
+    "zh-CN": () => joinDictionaries(import("./i18n/zh-CN"), import("./i18n/dock-zh-CN")),
+    "en-US": () => joinDictionaries(import("./i18n/en-US"), import("./i18n/dock-en-US")),
   },
   channelMessageTypes: [
     "client.auth_ack",

@@ -20,6 +20,23 @@ export const attachmentRecordSchema = z.object({
     (v) => v ?? "pending",
     z.enum(["pending", "processing", "partial", "done", "failed", "too_large"]),
   ),
+  budget: z
+    .object({
+      block_count: int(),
+      csv_rows: int(),
+      extracted_text_bytes: int(),
+      markdown_bytes: int(),
+      model_image_bytes: int(),
+      sheet_count: int(),
+    })
+    .nullish()
+    .catch(null),
+  artifacts: z
+    .preprocess(
+      (v) => (Array.isArray(v) ? v : []),
+      z.array(z.object({ artifact_type: str(), status: str() }).catch({ artifact_type: "", status: "" })),
+    )
+    .catch([]),
 });
 export type AttachmentRecord = z.infer<typeof attachmentRecordSchema>;
 
