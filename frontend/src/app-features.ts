@@ -3,6 +3,7 @@ import type { FeatureManifest } from "@orvane/business/manifest/feature-manifest
 import { accountsFeature } from "@orvane/business/features/accounts";
 import { agentDefinitionsFeature } from "@orvane/business/features/agent-definitions";
 import { approvalsFeature } from "@orvane/business/features/approvals";
+import { connectionsFeature } from "@orvane/business/features/connections";
 import { appearanceFeature } from "@orvane/business/features/appearance";
 import { preferencesFeature } from "@orvane/business/features/preferences";
 import { settingsRedirectsFeature } from "@orvane/business/features/settings-redirects";
@@ -33,6 +34,7 @@ export const APP_FEATURES: readonly FeatureManifest[] = [
   skillsFeature,
   secretsFeature,
   toolsFeature,
+  connectionsFeature,
   approvalsFeature,
   agentDefinitionsFeature,
   workOrchestrationFeature,
