@@ -1,17 +1,9 @@
 import { useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { cn } from "../../../ui/cn";
+import { clampMenu } from "../model/editor-rules";
 
 export type MenuAction = "view" | "edit" | "connect" | "delete";
-
-const MENU_WIDTH_ROOM = 168;
-const MENU_HEIGHT_ROOM = 164;
-
-/** Keeps the menu inside the window: 8 pixels from the left and top, room for the menu at the right and bottom. */
-export const clampMenu = (x: number, y: number, width: number, height: number) => ({
-  x: Math.max(8, Math.min(x, width - MENU_WIDTH_ROOM)),
-  y: Math.max(8, Math.min(y, height - MENU_HEIGHT_ROOM)),
-});
 
 /** The menu of one agent card, opened at the pointer. Closes on Escape and on a press outside it. */
 export function AgentContextMenu(props: {

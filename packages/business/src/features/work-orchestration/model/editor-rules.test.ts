@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { overviewSchema, versionDetailSchema, versionSchema, type Version } from "../api/work-group-records";
 import {
   activeGroupId,
+  clampMenu,
   decideConnection,
   defaultHistoryVersion,
   orderWorkGroups,
@@ -149,5 +150,24 @@ describe("connecting agents", () => {
     ["another pair is created", "m", "a", { kind: "create", source: "m", target: "a" }],
   ] as const)("%s", (_name, source, target, expected) => {
     expect(decideConnection(graph, source, target)).toEqual(expected);
+  });
+});
+
+describe("context menu placement", () => {
+  it.each([
+    [
+      [100, 200],
+      [100, 200],
+    ],
+    [
+      [2, 3],
+      [8, 8],
+    ],
+    [
+      [1190, 810],
+      [1180 - 168, 820 - 164],
+    ],
+  ])("pointer %j opens the menu at %j in a 1180 x 820 window", ([x, y], expected) => {
+    expect(clampMenu(x, y, 1180, 820)).toEqual({ x: expected[0], y: expected[1] });
   });
 });

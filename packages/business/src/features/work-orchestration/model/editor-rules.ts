@@ -113,3 +113,12 @@ export function decideConnection(graph: Graph, source: string, target: string): 
 /** The message a refused edit shows outside draft mode. */
 export const readOnlyMessage = (mode: EditorMode) =>
   mode === "history" ? "workGroups.historyReadOnlyMessage" : "workGroups.productionReadOnlyMessage";
+
+const MENU_WIDTH_ROOM = 168;
+const MENU_HEIGHT_ROOM = 164;
+
+/** Keeps the context menu in the window: at least 8 pixels from the left and top, room for it at the right and bottom. */
+export const clampMenu = (x: number, y: number, width: number, height: number) => ({
+  x: Math.max(8, Math.min(x, width - MENU_WIDTH_ROOM)),
+  y: Math.max(8, Math.min(y, height - MENU_HEIGHT_ROOM)),
+});
