@@ -3,6 +3,7 @@
 // chat.runtime / session.runtime around it, chat.notice progress, chat.stream_chunk with the
 // whole text so far, chat.tool_call updates, and stores its messages with growing ids.
 import { randomBytes } from "node:crypto";
+import type { RequestFrame } from "./sessions-requests.ts";
 import { zeroUsage, type SessionsStore, type StoredMessage, type UsageRecord } from "./sessions-store.ts";
 
 export type Emit = (type: string, payload: Record<string, unknown>) => void;
@@ -323,6 +324,46 @@ export class ScriptedAgent {
     }
   }
 
+  /** A round that only asks the user (an approval or a question) and then acknowledges the answer. */
+  async performRequest(frame: RequestFrame): Promise<"done" | "interrupted"> {
+    this.run.assistantMessageId = "";
+    this.runtime("running");
+    this.sessionRuntime("running");
+    try {
+      this.notice("model_processing", { model_name: MODEL_NAME });
+      const answer = await this.waitForUser(frame.waitKind, { type: frame.type, payload: frame.payload });
+      const rejected = frame.waitKind === "approval" && /reject|disagree|不同意/i.test(answer);
+      const reply =
+        frame.waitKind === "approval"
+          ? rejected
+            ? "Understood, nothing was sent."
+            : "Approved: the report was sent."
+          : `Received your answer:\n\n${answer}`;
+      await this.stream("", reply, 120);
+      this.notice("final_response_ready");
+      this.runtime("done");
+      this.sessionRuntime("idle", "done");
+      return "done";
+    } catch (error) {
+      if (!(error instanceof Interrupted)) throw error;
+      this.runtime("interrupted");
+      this.sessionRuntime("idle", "interrupted");
+      return "interrupted";
+    }
+  }
+
+  /** Waits for the user's answer; once answered every window drops the request. */
+  private async waitForUser(kind: Waiter["kind"], frame: Waiter["frame"]): Promise<string> {
+    const status = kind === "approval" ? "waiting_approval" : "waiting_pending";
+    this.runtime(status);
+    this.sessionRuntime(status);
+    const answer = await this.run.waitFor(kind, frame, this.emit);
+    this.emit("pending.request", { request: null, session_id: this.sessionId });
+    this.runtime("running");
+    this.sessionRuntime("running");
+    return answer;
+  }
+
   private async tools(userText: string): Promise<void> {
     const calls = [
       { id: `call_${randomBytes(4).toString("hex")}`, name: "read_file", input: { path: "docs/readme.md" } },
@@ -385,6 +426,7 @@ export class ScriptedAgent {
       this.emit,
     );
     const rejected = /reject|不同意/i.test(answer);
+    this.emit("pending.request", { request: null, session_id: this.sessionId });
     this.runtime("running");
     this.sessionRuntime("running");
     this.emit("chat.tool_call", {

@@ -103,7 +103,9 @@ export function registerSessionCapabilities(
   });
 
   const metaOf = (session: SessionRecord) => {
-    const plan = store.plans(session.id).find((p) => p.status === "active");
+    // the open plan, else the last one (a finished plan stays the current one until the next)
+    const plans = store.plans(session.id);
+    const plan = plans.find((p) => p.status === "active") ?? plans.at(-1);
     const task = plan ? store.tasks(plan.id).find((t) => t.status === "running") : undefined;
     const saved = doc.get()[session.id];
     return {

@@ -4,12 +4,13 @@
 // drops mid-answer misses them and catches up with a sync, as against a real server.
 import { randomBytes } from "node:crypto";
 import { ChannelError, type ChannelConnection } from "../channel.ts";
-import { badRequest, notFound } from "../envelope.ts";
+import { ApiError, badRequest, notFound } from "../envelope.ts";
 import type { Feature, FeatureContext } from "./registry.ts";
 import { AgentRun, contentText, ScriptedAgent, type GuidanceItem } from "./sessions-agent.ts";
 import { registerSessionAttachments } from "./sessions-attachments.ts";
 import { registerSessionCapabilities } from "./sessions-capabilities.ts";
 import { registerSessionList } from "./sessions-list.ts";
+import { approvalReferenceMatches, REQUEST_KINDS, requestFrame, type RequestKind } from "./sessions-requests.ts";
 import { SessionsStore, wireMessage, type SessionRecord } from "./sessions-store.ts";
 
 export const SYNC_BATCH_SIZE = 50;
@@ -207,6 +208,29 @@ function registerSessions(ctx: FeatureContext, initialStepMs: number, attachment
     return store.messages(session.id).map(wireMessage);
   });
 
+  // {user_name?, session_id?, kind}: the agent asks one of its questions or approval requests in
+  // the session (the main session by default) and waits for the answer; 409 while a run is busy
+  ctx.control("POST", "sessions/request", (body) => {
+    const { user, main } = userSessions(body);
+    const session = str(body.session_id) ? store.find(user.id, str(body.session_id)) : main;
+    if (!session) throw notFound("no such session");
+    const kind = str(body.kind) as RequestKind;
+    if (!REQUEST_KINDS.includes(kind)) throw badRequest(`kind must be one of ${REQUEST_KINDS.join(", ")}`);
+    const entry = activityOf(session.id);
+    if (entry.run) throw new ApiError(409, "the session is busy", 40900);
+    const frame = requestFrame(kind, session.id);
+    const run = new AgentRun(stepMs);
+    entry.run = run;
+    const agent = new ScriptedAgent(store, session.id, emitTo(session.id), run);
+    void agent
+      .performRequest(frame)
+      .catch((error: unknown) => ctx.log(`sessions: request run failed: ${(error as Error)?.message ?? error}`))
+      .finally(() => {
+        if (entry.run === run) entry.run = null;
+      });
+    return { session_id: session.id, kind, type: frame.type, request: frame.payload };
+  });
+
   /* ------------------------------------------------------------- channel */
 
   const sessionOf = (conn: ChannelConnection, payload: Record<string, unknown>, invalidCode: string): SessionRecord => {
@@ -259,6 +283,14 @@ function registerSessions(ctx: FeatureContext, initialStepMs: number, attachment
     const entry = activityOf(session.id);
     const run = entry.run;
 
+    const approvalReply = /^\s*@\{approval:/i.test(text);
+    if (run?.waiter?.kind === "approval" && !approvalReferenceMatches(run.waiter.frame, text)) {
+      throw new ChannelError("INVALID_PENDING_REPLY", "The reply names another approval request");
+    }
+    if (approvalReply && !run?.waiter) {
+      // answered already, in this window or another one
+      throw new ChannelError("INVALID_PENDING_REPLY", "There is no open approval request for this reply");
+    }
     if (run?.waiter) {
       // the answer to an approval or a question
       store.append({ session_id: session.id, role: "user", name: "", content: content as string, client_message_id: clientMessageId });
