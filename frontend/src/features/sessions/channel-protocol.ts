@@ -10,6 +10,7 @@ import {
   type UsageRecord,
 } from "./session-message";
 import { TOOL_STATUSES, type ToolStatus } from "./timeline-node";
+import { messageIdSchema, messageIdText, sessionIdSchema, sessionIdText, type MessageId, type SessionId } from "@orvane/business/validation/ids";
 import { absentIfNull, bool, jsonObject, optionalInt, str, stringList } from "./wire-fields";
 
 export const PROTOCOL_VERSION = 1;
@@ -85,7 +86,7 @@ const listOf = <T extends z.ZodTypeAny>(item: T) =>
 
 export const pendingRequestSchema = z.object({
   kind: z.enum(["approval", "confirm", "select", "multiselect", "supplement", "form"]),
-  session_id: z.string(),
+  session_id: sessionIdSchema,
   summary: str(),
   detail: str(),
   confirm_label: str(),
@@ -140,18 +141,18 @@ export const approvalRequestSchema = z.object({
       subject: "",
       working_dir: "",
     })),
-  requestor_session_id: str(),
+  requestor_session_id: sessionIdText(),
   risk: str("medium"),
-  session_id: z.string(),
+  session_id: sessionIdSchema,
   task_id: str(),
   tool: str(),
 });
 export type ApprovalRequest = z.infer<typeof approvalRequestSchema>;
 
 const streamChunkSchema = z.object({
-  message_id: z.string().min(1),
+  message_id: z.string().min(1).pipe(messageIdSchema),
   reasoning_content: str(),
-  session_id: z.string(),
+  session_id: sessionIdSchema,
   text: str(),
 });
 export type StreamChunkPayload = z.infer<typeof streamChunkSchema>;
@@ -162,12 +163,12 @@ const toolCallSchema = z.object({
   output_preview: str(),
   tool_call_id: str(),
   tool_name: str(),
-  message_id: z.string(),
+  message_id: messageIdSchema,
   model_usage: z.preprocess((v) => v ?? null, usageRecordSchema.nullable()),
   observation: absentIfNull(observationRecordSchema),
   refresh_plan_state: bool(),
   refresh_session_list: bool(),
-  session_id: z.string(),
+  session_id: sessionIdSchema,
   status: z.enum(TOOL_STATUSES as [ToolStatus, ...ToolStatus[]]),
 });
 
@@ -175,13 +176,13 @@ export interface ChatToolCallEvent {
   type: "chat_tool_call";
   errorMessage: string;
   inputPreview: string;
-  messageId: string;
+  messageId: MessageId;
   modelUsage: UsageRecord | null;
   observation?: ObservationRecord;
   outputPreview: string;
   refreshPlanState: boolean;
   refreshSessionList: boolean;
-  sessionId: string;
+  sessionId: SessionId;
   status: ToolStatus;
   toolCallId: string;
   toolName: string;
@@ -190,21 +191,21 @@ export interface ChatToolCallEvent {
 export type ChannelEvent =
   | { type: "connected"; channelId: string; connectionId: string }
   | { type: "connection_state"; state: "reconnecting" }
-  | { type: "chat_notice"; code: NoticeCode; data: NoticeData; sessionId: string }
-  | { type: "chat_runtime"; assistantMessageId: string; refreshPlanState: boolean; sessionId: string; status: string }
-  | { type: "session_runtime"; lastRoundStatus: string; sessionId: string; status: string }
-  | { type: "chat_guidance"; items: GuidanceItem[]; sessionId: string }
-  | { type: "pending_request"; request: PendingRequest | null; sessionId: string }
+  | { type: "chat_notice"; code: NoticeCode; data: NoticeData; sessionId: SessionId }
+  | { type: "chat_runtime"; assistantMessageId: MessageId; refreshPlanState: boolean; sessionId: SessionId; status: string }
+  | { type: "session_runtime"; lastRoundStatus: string; sessionId: SessionId; status: string }
+  | { type: "chat_guidance"; items: GuidanceItem[]; sessionId: SessionId }
+  | { type: "pending_request"; request: PendingRequest | null; sessionId: SessionId }
   | { type: "chat_stream_chunk"; payload: StreamChunkPayload }
-  | { type: "session_sync_message"; hasMore: boolean; messages: SessionMessage[]; sessionId: string }
-  | { type: "session_sync_end"; lastMessageId: string; sessionId: string }
+  | { type: "session_sync_message"; hasMore: boolean; messages: SessionMessage[]; sessionId: SessionId }
+  | { type: "session_sync_end"; lastMessageId: MessageId; sessionId: SessionId }
   | ChatToolCallEvent
-  | { type: "approval_request"; request: ApprovalRequest; sessionId: string }
-  | { type: "error"; code: string; message: string; sessionId: string };
+  | { type: "approval_request"; request: ApprovalRequest; sessionId: SessionId }
+  | { type: "error"; code: string; message: string; sessionId: SessionId };
 
 export type ChannelEventType = ChannelEvent["type"];
 
-const errorPayloadSchema = z.object({ code: str(), message: str(), session_id: str() });
+const errorPayloadSchema = z.object({ code: str(), message: str(), session_id: sessionIdText() });
 
 interface InboundEntry {
   schema: z.ZodTypeAny;
@@ -221,15 +222,15 @@ const inbound: Record<string, InboundEntry> = {
     z.object({
       code: z.enum(NOTICE_CODES),
       data: z.preprocess((v) => v ?? {}, noticeDataSchema).transform(withoutAbsentKeys),
-      session_id: z.string(),
+      session_id: sessionIdSchema,
     }),
     (p): ChannelEvent => ({ type: "chat_notice", code: p.code, data: p.data, sessionId: p.session_id }),
   ),
   "chat.runtime": entry(
     z.object({
-      assistant_message_id: str(),
+      assistant_message_id: messageIdText(),
       refresh_plan_state: bool(),
-      session_id: z.string(),
+      session_id: sessionIdSchema,
       status: z.string(),
     }),
     (p): ChannelEvent => ({
@@ -241,7 +242,7 @@ const inbound: Record<string, InboundEntry> = {
     }),
   ),
   "session.runtime": entry(
-    z.object({ last_round_status: str(), session_id: z.string(), status: z.string() }),
+    z.object({ last_round_status: str(), session_id: sessionIdSchema, status: z.string() }),
     (p): ChannelEvent => ({
       type: "session_runtime",
       lastRoundStatus: p.last_round_status,
@@ -250,19 +251,19 @@ const inbound: Record<string, InboundEntry> = {
     }),
   ),
   "chat.guidance": entry(
-    z.object({ items: listOf(guidanceItemSchema), session_id: z.string() }),
+    z.object({ items: listOf(guidanceItemSchema), session_id: sessionIdSchema }),
     (p): ChannelEvent => ({ type: "chat_guidance", items: p.items, sessionId: p.session_id }),
   ),
   "pending.request": entry(
     z.object({
       request: z.preprocess((v) => v ?? null, pendingRequestSchema.nullable()),
-      session_id: z.string(),
+      session_id: sessionIdSchema,
     }),
     (p): ChannelEvent => ({ type: "pending_request", request: p.request, sessionId: p.session_id }),
   ),
   "chat.stream_chunk": entry(streamChunkSchema, (p): ChannelEvent => ({ type: "chat_stream_chunk", payload: p })),
   "session.sync_message": entry(
-    z.object({ has_more: bool(), messages: sessionMessageListSchema, session_id: z.string() }),
+    z.object({ has_more: bool(), messages: sessionMessageListSchema, session_id: sessionIdSchema }),
     (p): ChannelEvent => ({
       type: "session_sync_message",
       hasMore: p.has_more,
@@ -270,7 +271,7 @@ const inbound: Record<string, InboundEntry> = {
       sessionId: p.session_id,
     }),
   ),
-  "session.sync_end": entry(z.object({ last_message_id: str(), session_id: z.string() }), (p): ChannelEvent => ({
+  "session.sync_end": entry(z.object({ last_message_id: messageIdText(), session_id: sessionIdSchema }), (p): ChannelEvent => ({
     type: "session_sync_end",
     lastMessageId: p.last_message_id,
     sessionId: p.session_id,
@@ -346,7 +347,7 @@ export function readAuthAck(payload: unknown): { channelId: string; connectionId
 }
 
 /** An `error` payload read leniently (for the handshake). */
-export function readErrorPayload(payload: unknown): { code: string; message: string; sessionId: string } | null {
+export function readErrorPayload(payload: unknown): { code: string; message: string; sessionId: SessionId } | null {
   const parsed = errorPayloadSchema.safeParse(payload);
   return parsed.success
     ? { code: parsed.data.code, message: parsed.data.message, sessionId: parsed.data.session_id }

@@ -358,7 +358,8 @@ describe("ChannelClient inbound frames", () => {
     ]);
   });
 
-  it.each<[string, unknown, ChannelEvent]>([
+  // The expected events are compared by value; their ids carry no brand at run time.
+  it.each<[string, unknown, unknown]>([
     [
       "chat.notice",
       {

@@ -5,6 +5,7 @@ import { existsSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { WebSocket } from "ws";
+import { sessionIdSchema } from "@orvane/business/validation/ids";
 import type { ChannelEvent } from "./channel-protocol";
 import { ChannelClient, type ChannelSocketConstructor } from "./channel-ws.client";
 import { readSessionMessage, type SessionMessage } from "./session-message";
@@ -95,7 +96,7 @@ async function waitFor<T>(check: () => T | undefined | false, what: string, time
 const t = (key: string) => key;
 
 it("loses nothing and repeats nothing across a dropped socket", async () => {
-  const sessionId: string = (await api("/api/v1/sessions/ensure-main")).id;
+  const sessionId = sessionIdSchema.parse((await api("/api/v1/sessions/ensure-main")).id);
   const client = new ChannelClient({
     auth: {
       getAccessToken: async () => token,

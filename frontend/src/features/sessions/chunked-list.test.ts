@@ -8,6 +8,7 @@ import {
   mergeLiveNodes,
   visibleNodes,
 } from "./session-timeline-mapper";
+import { sid } from "./test-support/ids";
 
 const range = (from: number, count: number) => Array.from({ length: count }, (_, i) => from + i);
 const BIG = CHUNK_SIZE * 6 + 17;
@@ -113,7 +114,7 @@ describe("a long history", () => {
     const timeline = createHistoryTimeline(base, t);
     const merged = mergeLiveNodes(timeline, [], ["user:" + hex(1002)]);
     expect(merged.length).toBe(timeline.nodes.length - 1);
-    const visible = visibleNodes(merged, false, "s1", false, t);
+    const visible = visibleNodes(merged, false, sid("s1"), false, t);
     expect(visible.toArray()).toEqual(merged.toArray().filter((n) => n.kind !== "tool_message"));
   });
 });

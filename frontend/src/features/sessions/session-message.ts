@@ -2,6 +2,7 @@
 // sync frames), the order of message ids, and the small records inside a message.
 import { z } from "zod";
 import { ChunkedList } from "./chunked-list";
+import { messageIdText, sessionIdText, type MessageId, type SessionId } from "@orvane/business/validation/ids";
 import { absentIfNull, bool, int, jsonObject, optionalInt, str } from "./wire-fields";
 
 export const usageRecordSchema = z.object({
@@ -136,8 +137,8 @@ function toolCallIdOf(parts: ContentPart[]): string {
 
 export const sessionMessageSchema = z
   .object({
-    id: str(),
-    session_id: str(),
+    id: messageIdText(),
+    session_id: sessionIdText(),
     role: z.string(),
     name: str(),
     content: z.union([z.string(), z.array(contentPartSchema), z.null()]).optional(),
@@ -162,8 +163,8 @@ export const sessionMessageSchema = z
   });
 
 export interface SessionMessage {
-  id: string;
-  session_id: string;
+  id: MessageId;
+  session_id: SessionId;
   role: string;
   name: string;
   content: MessageContent;

@@ -26,6 +26,7 @@ import {
   type TimelineNode,
   type ToolMessageNode,
 } from "./session-timeline-mapper";
+import { mid, sid } from "./test-support/ids";
 
 const en: Record<string, string> = {
   "sessions.tool.fallbackRunning": "Tool {{toolName}} is running.",
@@ -40,7 +41,7 @@ const t = (key: string, options?: Record<string, unknown>) =>
   (en[key] ?? key).replace(/\{\{(\w+)\}\}/g, (_, name: string) => String(options?.[name] ?? ""));
 
 function msg(raw: Record<string, unknown>): SessionMessage {
-  const message = readSessionMessage({ session_id: "s1", ...raw });
+  const message = readSessionMessage({ session_id: sid("s1"), ...raw });
   if (!message) throw new Error(`bad fixture ${JSON.stringify(raw)}`);
   return message;
 }
@@ -278,12 +279,12 @@ const toolEvent = (over: Partial<ChatToolCallEvent>): ChatToolCallEvent => ({
   type: "chat_tool_call",
   errorMessage: "",
   inputPreview: "",
-  messageId: "50",
+  messageId: mid("50"),
   modelUsage: null,
   outputPreview: "",
   refreshPlanState: false,
   refreshSessionList: false,
-  sessionId: "s1",
+  sessionId: sid("s1"),
   status: "running",
   toolCallId: "call-1",
   toolName: "search",
@@ -292,15 +293,15 @@ const toolEvent = (over: Partial<ChatToolCallEvent>): ChatToolCallEvent => ({
 
 describe("runtime nodes", () => {
   it("writes a fallback text for a running tool without previews", () => {
-    const [node] = upsertRuntimeToolNode([], "s1", toolEvent({ messageId: "a:b" }), t) as ToolMessageNode[];
+    const [node] = upsertRuntimeToolNode([], sid("s1"), toolEvent({ messageId: mid("a:b") }), t) as ToolMessageNode[];
     expect(node.id).toBe("tool_message_a_b");
     expect(node.rawMessage.content.text).toBe("input\nTool search is running.");
     expect(node).toMatchObject({ source: "runtime", status: "running", internalToolId: "search", outputPreview: "" });
   });
 
   it("replaces the earlier node when a later event for the same call has a new message id", () => {
-    let list = upsertRuntimeToolNode([], "s1", toolEvent({ inputPreview: '{"q":1}' }), t);
-    list = upsertRuntimeToolNode(list, "s1", toolEvent({ messageId: "51", status: "done", outputPreview: "found" }), t);
+    let list = upsertRuntimeToolNode([], sid("s1"), toolEvent({ inputPreview: '{"q":1}' }), t);
+    list = upsertRuntimeToolNode(list, sid("s1"), toolEvent({ messageId: mid("51"), status: "done", outputPreview: "found" }), t);
     expect(list).toHaveLength(1);
     const node = list[0] as ToolMessageNode;
     expect(node).toMatchObject({
@@ -313,19 +314,19 @@ describe("runtime nodes", () => {
     expect(node.rawMessage.content.text).toBe('input\n{"q":1}\n\noutput\nfound');
     // the same event again changes nothing
     expect(
-      upsertRuntimeToolNode(list, "s1", toolEvent({ messageId: "51", status: "done", outputPreview: "found" }), t),
+      upsertRuntimeToolNode(list, sid("s1"), toolEvent({ messageId: mid("51"), status: "done", outputPreview: "found" }), t),
     ).toBe(list);
   });
 
   it("keeps the error only while the call failed or waits", () => {
     let list = upsertRuntimeToolNode(
       [],
-      "s1",
+      sid("s1"),
       toolEvent({ status: "waiting_approval", errorMessage: "needs approval" }),
       t,
     );
     expect((list[0] as ToolMessageNode).errorMessage).toBe("needs approval");
-    list = upsertRuntimeToolNode(list, "s1", toolEvent({ status: "running" }), t);
+    list = upsertRuntimeToolNode(list, sid("s1"), toolEvent({ status: "running" }), t);
     expect((list[0] as ToolMessageNode).errorMessage).toBe("");
   });
 
@@ -346,8 +347,8 @@ describe("runtime nodes", () => {
   ])("builds a live answer turn from a chunk with %s", (_, text, reasoningContent, blocks, status) => {
     const [node] = upsertRuntimeAssistantTurn(
       [],
-      "s1",
-      { messageId: "60", text, reasoningContent },
+      sid("s1"),
+      { messageId: mid("60"), text, reasoningContent },
       t,
     ) as AssistantTurnNode[];
     expect(node.blocks.map((b) => [b.kind, b.body, b.kind === "thinking" ? b.status : ""])).toEqual(blocks);
@@ -355,17 +356,17 @@ describe("runtime nodes", () => {
   });
 
   it("keeps the live turn for an unchanged chunk and its creation time for a changed one", () => {
-    const first = upsertRuntimeAssistantTurn([], "s1", { messageId: "60", text: "He", reasoningContent: "" }, t);
-    expect(upsertRuntimeAssistantTurn(first, "s1", { messageId: "60", text: "He", reasoningContent: "" }, t)).toBe(
+    const first = upsertRuntimeAssistantTurn([], sid("s1"), { messageId: mid("60"), text: "He", reasoningContent: "" }, t);
+    expect(upsertRuntimeAssistantTurn(first, sid("s1"), { messageId: mid("60"), text: "He", reasoningContent: "" }, t)).toBe(
       first,
     );
-    const second = upsertRuntimeAssistantTurn(first, "s1", { messageId: "60", text: "Hello", reasoningContent: "" }, t);
+    const second = upsertRuntimeAssistantTurn(first, sid("s1"), { messageId: mid("60"), text: "Hello", reasoningContent: "" }, t);
     expect(second).toHaveLength(1);
     expect(second[0].rawMessage.created_at).toBe(first[0].rawMessage.created_at);
     expect(clearEmptyRuntimeAssistantTurns(second)).toBe(second);
     expect(
       clearEmptyRuntimeAssistantTurns(
-        upsertRuntimeAssistantTurn([], "s1", { messageId: "61", text: "", reasoningContent: "" }, t),
+        upsertRuntimeAssistantTurn([], sid("s1"), { messageId: mid("61"), text: "", reasoningContent: "" }, t),
       ),
     ).toEqual([]);
     expect(clearRuntimeAssistantTurns(second, "other")).toBe(second);
@@ -373,7 +374,7 @@ describe("runtime nodes", () => {
   });
 
   it("drops the local echo once the history holds a user message with its client message id", () => {
-    const echo = localUserNode({ ...user("ff0", "hello"), client_message_id: "cm-1", session_id: "s1" }, t)!;
+    const echo = localUserNode({ ...user("ff0", "hello"), client_message_id: "cm-1", session_id: sid("s1") }, t)!;
     const runtime = upsertLocalUserNode([], echo);
     let history = createHistoryTimeline([user("10"), answer("11")], t);
     expect(ids(mergeLiveNodes(history, runtime))).toEqual(["user:10", "assistant:11", "user:ff0"]);
@@ -383,7 +384,7 @@ describe("runtime nodes", () => {
 
   it("sorts live nodes into the history and leaves out hidden ones", () => {
     const history = createHistoryTimeline([user("10"), answer("30")], t);
-    const runtime = upsertRuntimeToolNode([], "s1", toolEvent({ messageId: "20" }), t);
+    const runtime = upsertRuntimeToolNode([], sid("s1"), toolEvent({ messageId: mid("20") }), t);
     expect(mergeLiveNodes(history, [])).toBe(history.nodes);
     expect(ids(mergeLiveNodes(history, runtime))).toEqual(["user:10", "tool_message_20", "assistant:30"]);
     expect(ids(mergeLiveNodes(history, runtime, ["user:10"]))).toEqual(["tool_message_20", "assistant:30"]);
@@ -392,20 +393,20 @@ describe("runtime nodes", () => {
 
 describe("visible nodes", () => {
   const history = createHistoryTimeline([user("10")], t);
-  const runningTool = upsertRuntimeToolNode([], "s1", toolEvent({ messageId: "20" }), t);
+  const runningTool = upsertRuntimeToolNode([], sid("s1"), toolEvent({ messageId: mid("20") }), t);
 
   it("adds a thinking turn while hidden tools run and no answer streams", () => {
     const nodes = mergeLiveNodes(history, runningTool);
-    expect(visibleNodes(nodes, true, "s1", true, t)).toBe(nodes);
-    expect(ids(visibleNodes(nodes, false, "s1", true, t))).toEqual(["user:10", "runtime:hidden-tools-thinking:s1"]);
-    expect(ids(visibleNodes(nodes, false, "s1", false, t))).toEqual(["user:10"]);
+    expect(visibleNodes(nodes, true, sid("s1"), true, t)).toBe(nodes);
+    expect(ids(visibleNodes(nodes, false, sid("s1"), true, t))).toEqual(["user:10", "runtime:hidden-tools-thinking:s1"]);
+    expect(ids(visibleNodes(nodes, false, sid("s1"), false, t))).toEqual(["user:10"]);
     const streaming = upsertRuntimeAssistantTurn(
       runningTool,
-      "s1",
-      { messageId: "21", text: "Hi", reasoningContent: "" },
+      sid("s1"),
+      { messageId: mid("21"), text: "Hi", reasoningContent: "" },
       t,
     );
-    expect(ids(visibleNodes(mergeLiveNodes(history, streaming), false, "s1", true, t))).toEqual([
+    expect(ids(visibleNodes(mergeLiveNodes(history, streaming), false, sid("s1"), true, t))).toEqual([
       "user:10",
       "assistant:21",
     ]);

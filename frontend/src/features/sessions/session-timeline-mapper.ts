@@ -2,6 +2,7 @@
 // node lists ordered by message id, and merges live nodes into the history.
 // Node objects are reused whenever their input did not change, so a view
 // that compares nodes by identity redraws only what changed.
+import { messageIdSchema, type MessageId, type SessionId } from "@orvane/business/validation/ids";
 import { ChunkedList } from "./chunked-list";
 import {
   compareMessageIdsStrict,
@@ -395,7 +396,7 @@ export function applyHistoryBatch(
 /* ---------------------------------------------------------------- runtime nodes */
 
 export interface StreamChunk {
-  messageId: string;
+  messageId: MessageId;
   text: string;
   reasoningContent: string;
 }
@@ -405,8 +406,8 @@ export function streamChunkFromPayload(payload: StreamChunkPayload): StreamChunk
 }
 
 function madeUpMessage(
-  id: string,
-  sessionId: string,
+  id: MessageId,
+  sessionId: SessionId,
   role: string,
   name: string,
   text: string,
@@ -427,7 +428,7 @@ function madeUpMessage(
 }
 
 function buildRuntimeAssistantTurn(
-  sessionId: string,
+  sessionId: SessionId,
   chunk: StreamChunk,
   createdAt: number,
   t: Translate,
@@ -485,7 +486,7 @@ function buildRuntimeAssistantTurn(
 }
 
 /** A live answer turn from a stream chunk (which carries the whole text so far); null without message id. */
-export function runtimeAssistantTurn(sessionId: string, chunk: StreamChunk, t: Translate): AssistantTurnNode | null {
+export function runtimeAssistantTurn(sessionId: SessionId, chunk: StreamChunk, t: Translate): AssistantTurnNode | null {
   if (!chunk.messageId) return null;
   return buildRuntimeAssistantTurn(sessionId, chunk, Date.now(), t);
 }
@@ -504,7 +505,7 @@ export function updateRuntimeAssistantTurn(
 
 interface ToolFields {
   status: ToolStatus;
-  messageId: string;
+  messageId: MessageId;
   toolCallId: string;
   toolName: string;
   inputPreview: string;
@@ -540,7 +541,7 @@ function syntheticToolText(fields: ToolFields, t: Translate): string {
 }
 
 function buildRuntimeToolNode(
-  sessionId: string,
+  sessionId: SessionId,
   nodeMessageId: string,
   fields: ToolFields,
   t: Translate,
@@ -591,7 +592,7 @@ function eventFields(event: ChatToolCallEvent): ToolFields {
 }
 
 /** A live tool node from a tool call event; null without message id. */
-export function runtimeToolNode(sessionId: string, event: ChatToolCallEvent, t: Translate): ToolMessageNode | null {
+export function runtimeToolNode(sessionId: SessionId, event: ChatToolCallEvent, t: Translate): ToolMessageNode | null {
   if (!event.messageId) return null;
   return buildRuntimeToolNode(sessionId, event.messageId, eventFields(event), t);
 }
@@ -680,7 +681,7 @@ const isRuntime = (node: TimelineNode) => node.source === "runtime";
 
 export function upsertRuntimeToolNode(
   list: readonly TimelineNode[],
-  sessionId: string,
+  sessionId: SessionId,
   event: ChatToolCallEvent,
   t: Translate,
 ): readonly TimelineNode[] {
@@ -710,7 +711,7 @@ export function upsertLocalUserNode(list: readonly TimelineNode[], node: UserMes
 
 export function upsertRuntimeAssistantTurn(
   list: readonly TimelineNode[],
-  sessionId: string,
+  sessionId: SessionId,
   chunk: StreamChunk,
   t: Translate,
 ): readonly TimelineNode[] {
@@ -852,7 +853,7 @@ function summarise(chunk: readonly TimelineNode[]): ChunkSummary {
 export function visibleNodes(
   nodes: ChunkedList<TimelineNode>,
   showToolMessages: boolean,
-  sessionId: string,
+  sessionId: SessionId,
   running: boolean,
   t: Translate,
 ): ChunkedList<TimelineNode> {
@@ -868,6 +869,7 @@ export function visibleNodes(
   if (!running || !hiddenRunningTool || answerInProgress) return visible;
   const now = Date.now();
   const id = `runtime:hidden-tools-thinking:${sessionId}`;
+  const placeholderId = messageIdSchema.parse(id);
   const thinking: AssistantTurnNode = {
     kind: "assistant_turn",
     id,
@@ -884,7 +886,7 @@ export function visibleNodes(
     ],
     runtimeStatus: "streaming",
     metaLabel: withTime(t("sessions.message.message"), now),
-    rawMessage: madeUpMessage(id, sessionId, "assistant", ASSISTANT_DEFAULT_LABEL, "", now),
+    rawMessage: madeUpMessage(placeholderId, sessionId, "assistant", ASSISTANT_DEFAULT_LABEL, "", now),
     source: "runtime",
   };
   return visible.replaceRange(visible.length, visible.length, [thinking]);

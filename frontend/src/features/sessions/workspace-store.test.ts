@@ -11,6 +11,7 @@ import {
   sessionRuntimeStore,
   type SessionRuntimeState,
 } from "./workspace-store";
+import { mid, sid } from "./test-support/ids";
 
 const t = (key: string, options?: Record<string, unknown>) => (options ? `${key} ${JSON.stringify(options)}` : key);
 
@@ -33,12 +34,12 @@ const toolEvent = (status: ChatToolCallEvent["status"], messageId = "20"): ChatT
   type: "chat_tool_call",
   errorMessage: "",
   inputPreview: "",
-  messageId,
+  messageId: mid(messageId),
   modelUsage: null,
   outputPreview: "",
   refreshPlanState: false,
   refreshSessionList: false,
-  sessionId: "s1",
+  sessionId: sid("s1"),
   status,
   toolCallId: `call-${messageId}`,
   toolName: "search",
@@ -70,8 +71,8 @@ describe("session runtime store", () => {
   it("applies a runtime patch field by field, leaving other sessions' slices alone", () => {
     const { store } = setup();
     store.applyRuntimePatch("s2", { runtimeStatus: "idle" });
-    store.upsertRuntimeToolMessage("s1", toolEvent("waiting_approval"));
-    store.upsertRuntimeAssistantTurn("s1", { messageId: "21", text: "Hi", reasoningContent: "" });
+    store.upsertRuntimeToolMessage(sid("s1"), toolEvent("waiting_approval"));
+    store.upsertRuntimeAssistantTurn(sid("s1"), { messageId: mid("21"), text: "Hi", reasoningContent: "" });
     const s2Nodes = store.getState().localTimelineNodesBySession.s2;
     store.applyRuntimePatch("s1", {
       runtimeStatus: "waiting_approval",
@@ -103,7 +104,7 @@ describe("session runtime store", () => {
 
   it("keeps hidden ids when resetting a session and drops them when removing it", () => {
     const { store } = setup();
-    store.upsertRuntimeToolMessage("s1", toolEvent("running"));
+    store.upsertRuntimeToolMessage(sid("s1"), toolEvent("running"));
     store.setSessionRuntimeStatus("s1", "running", "");
     store.hideUserMessage("s1", "tool_message_20");
     expect(store.getState().localTimelineNodesBySession.s1).toBeUndefined();

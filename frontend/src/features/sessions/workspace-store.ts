@@ -7,6 +7,7 @@
 // the previous objects when nothing changes, so a view selecting one field redraws only when it
 // changes.
 import { t as consoleTranslate } from "@orvane/business/i18n/instance";
+import type { SessionId } from "@orvane/business/validation/ids";
 import { registerAuthResetHook } from "@/boot/auth-reset-hooks";
 import type {
   ApprovalRequest,
@@ -311,11 +312,11 @@ export function createSessionRuntimeStore(options: SessionRuntimeStoreOptions = 
       commit({ slice: "composer", action: { type: "remove-guidance", sessionId, id } });
     },
 
-    upsertRuntimeAssistantTurn(sessionId: string, chunk: StreamChunk): void {
+    upsertRuntimeAssistantTurn(sessionId: SessionId, chunk: StreamChunk): void {
       commit(nodes(sessionId, (list) => upsertRuntimeAssistantTurn(list, sessionId, chunk, translate)));
     },
 
-    upsertRuntimeToolMessage(sessionId: string, event: ChatToolCallEvent): void {
+    upsertRuntimeToolMessage(sessionId: SessionId, event: ChatToolCallEvent): void {
       commit(nodes(sessionId, (list) => upsertRuntimeToolNode(list, sessionId, event, translate)));
     },
 

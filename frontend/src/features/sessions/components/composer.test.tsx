@@ -3,6 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ConsoleLocaleProvider, type ConsoleLocaleDeps } from "@orvane/business/i18n/console-locale-provider";
+import { sid } from "../test-support/ids";
 
 const channel = vi.hoisted(() => ({
   sendChatMessage: vi.fn((_sessionId: string, _content: unknown) => Promise.resolve("cm-1")),
@@ -57,7 +58,7 @@ async function renderComposer() {
     refreshSessionLists: () => {},
     refreshPlanState: () => {},
     recordStatus: () => "",
-    parentSessionId: () => "",
+    parentSessionId: () => sid(""),
     focusComposer: () => {},
   });
   const session = sessionRecordSchema.parse({ id: "a1", session_type: "main", can_delete: false });

@@ -5,6 +5,7 @@ import { useSearchParams } from "react-router";
 import { useQueryClient } from "@tanstack/react-query";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
+import { NO_SESSION, sessionIdFromAddress } from "@orvane/business/validation/ids";
 import { Button } from "@orvane/business/ui/button";
 import { EmptyState } from "@orvane/business/ui/empty-state";
 import { ScrollToLatestButton, TimelineView, type TimelineViewHandle } from "@/features/timeline-view";
@@ -47,11 +48,11 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
   const { t } = useConsoleLocale();
   const queryClient = useQueryClient();
   const [searchParams, setSearchParams] = useSearchParams();
-  const wanted = searchParams.get("sessionId") ?? "";
+  const wanted = sessionIdFromAddress(searchParams.get("sessionId"));
   const list = useSessionList();
   const sessions = useMemo(() => list.data ?? [], [list.data]);
   const selected = selectSession(sessions, wanted);
-  const sessionId = selected?.id ?? "";
+  const sessionId = selected?.id ?? NO_SESSION;
   const real = isRealSessionId(sessionId);
 
   const [composerFocus, setComposerFocus] = useState(0);

@@ -1,5 +1,6 @@
 // Builds the page's workspace controller over the page's channel client, runtime store and query
 // cache, and keeps it listening while the workspace is mounted.
+import { NO_SESSION } from "@orvane/business/validation/ids";
 import { useEffect, useMemo, useRef, useSyncExternalStore } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
@@ -45,7 +46,7 @@ export function useWorkspaceController(
         if (sessionId) void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.meta(sessionId) });
       },
       recordStatus: (id) => find(id)?.status ?? "",
-      parentSessionId: (id) => find(id)?.parent_session_id ?? "",
+      parentSessionId: (id) => find(id)?.parent_session_id ?? NO_SESSION,
       focusComposer: () => latest.current.focusComposer(),
     });
     return { controller, messages };

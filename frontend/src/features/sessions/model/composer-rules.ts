@@ -1,5 +1,6 @@
 // Pure rules of the composer: commands on offer, mentions, approval answers typed as text, file
 // references, upload formats and limits, attachment processing states and sizes.
+import { sessionIdSchema, type SessionId } from "@orvane/business/validation/ids";
 import type { ApprovalRequest } from "../channel-protocol";
 import { isRealSessionId, type SessionRecord } from "./session-record";
 
@@ -44,12 +45,12 @@ export function isDisabledCommand(draft: string, offered: readonly Command[]): b
 const MENTION = /^\s*@\{session:([^}]*)\}/i;
 
 /** A draft addressed to another session: its (real) id and the rest of the text. */
-export function parseMention(draft: string): { sessionId: string; content: string } | null {
+export function parseMention(draft: string): { sessionId: SessionId; content: string } | null {
   const match = MENTION.exec(draft);
   if (!match) return null;
   const sessionId = match[1].trim().toLowerCase();
   if (!isRealSessionId(sessionId)) return null;
-  return { sessionId, content: draft.slice(match[0].length).trim() };
+  return { sessionId: sessionIdSchema.parse(sessionId), content: draft.slice(match[0].length).trim() };
 }
 
 const APPROVAL_REF = /^@\{approval:[0-9a-f]+\}$/i;

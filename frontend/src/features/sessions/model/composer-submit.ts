@@ -1,6 +1,7 @@
 // What happens to a draft when the user sends it: a navigation, an approval answer, a command,
 // queued guidance or a plain message, and what is sent where. The composer calls `submitDraft`
 // with the draft and gets back whether to empty itself.
+import type { MessageId, SessionId } from "@orvane/business/validation/ids";
 import type { ApprovalRequest } from "../channel-protocol";
 import { localUserNode } from "../session-timeline-mapper";
 import { readSessionMessage } from "../session-message";
@@ -59,24 +60,24 @@ export interface CommandResult {
 
 export interface SubmitDeps {
   channel: {
-    sendChatMessage(sessionId: string, content: unknown): Promise<string>;
-    sendChatControlMessage(sessionId: string, content: unknown): Promise<void>;
+    sendChatMessage(sessionId: SessionId, content: unknown): Promise<string>;
+    sendChatControlMessage(sessionId: SessionId, content: unknown): Promise<void>;
   };
   store: SessionRuntimeStore;
   controller: WorkspaceController;
   t: Translate;
   english: boolean;
   now(): number;
-  selectedSessionId: string;
+  selectedSessionId: SessionId;
   sessions(): readonly SessionRecord[];
   reloadSessions(): Promise<readonly SessionRecord[]>;
-  openSession(sessionId: string): void;
-  resolveReferences(sessionId: string, refs: string[]): Promise<ResolvedAttachment[]>;
-  runCommand(sessionId: string, command: string): Promise<CommandResult>;
+  openSession(sessionId: SessionId): void;
+  resolveReferences(sessionId: SessionId, refs: string[]): Promise<ResolvedAttachment[]>;
+  runCommand(sessionId: SessionId, command: string): Promise<CommandResult>;
   /** after a command of kind delete, clear-history or compress: reload lists, fix the caches */
-  afterCommand(sessionId: string, kind: string): Promise<readonly SessionRecord[]>;
-  reloadAttachments(sessionId: string): void;
-  cachedMessageIds(sessionId: string): string[];
+  afterCommand(sessionId: SessionId, kind: string): Promise<readonly SessionRecord[]>;
+  reloadAttachments(sessionId: SessionId): void;
+  cachedMessageIds(sessionId: SessionId): MessageId[];
 }
 
 export interface DraftInput {
@@ -116,7 +117,7 @@ function resolvedToAttachment(record: ResolvedAttachment, t: Translate): Compose
 
 /** Resolves the draft's file references into attachments and removes them from the text. */
 export async function resolveDraftReferences(
-  sessionId: string,
+  sessionId: SessionId,
   draft: DraftInput,
   deps: Pick<SubmitDeps, "resolveReferences" | "t">,
 ): Promise<{ text: string; attachments: ComposerAttachment[] }> {
@@ -148,11 +149,11 @@ export function createSubmitter() {
   return async function submitDraft(input: DraftInput, deps: SubmitDeps): Promise<SubmitOutcome> {
     const { store, controller, t } = deps;
     const notice = (
-      sessionId: string,
+      sessionId: SessionId,
       message: string,
       extra: Parameters<SessionRuntimeStore["enqueueStatusNotice"]>[1] = {},
     ) => store.enqueueStatusNotice(sessionId, { message, ...extra });
-    const errorNotice = (sessionId: string, message: string) =>
+    const errorNotice = (sessionId: SessionId, message: string) =>
       notice(sessionId, message, { tone: "error", persistUntilNextRun: true });
 
     // 1. references
@@ -323,7 +324,7 @@ export function createSubmitter() {
 
 /** Answers the open approval request, as the approval card would. */
 export async function answerApproval(
-  sessionId: string,
+  sessionId: SessionId,
   request: ApprovalRequest,
   decision: "approve" | "reject",
   deps: Pick<SubmitDeps, "store" | "channel" | "t" | "english">,
@@ -358,7 +359,7 @@ export async function answerApproval(
 }
 
 async function runCommand(
-  targetId: string,
+  targetId: SessionId,
   target: SessionRecord | undefined,
   command: string,
   status: { running: boolean; awaitingUser: boolean },

@@ -18,9 +18,10 @@ import { createSubmitter, echoMessageId, type SubmitDeps } from "./composer-subm
 import { createMessageCache } from "./message-cache";
 import { sessionRecordSchema, type SessionRecord } from "./session-record";
 import { WorkspaceController } from "./workspace-controller";
+import { sid } from "../test-support/ids";
 
 const t = (key: string, params?: Record<string, unknown>) => (params ? `${key} ${JSON.stringify(params)}` : key);
-const record = (fields: Partial<SessionRecord>): SessionRecord =>
+const record = (fields: Record<string, unknown>): SessionRecord =>
   sessionRecordSchema.parse({ id: "a1", session_type: "main", can_delete: false, ...fields });
 
 const capabilities: UploadCapability[] = [
@@ -80,7 +81,7 @@ describe("composer rules", () => {
     expect(isDisabledCommand("/delete it", main)).toBe(false);
   });
 
-  it.each<[string, ReturnType<typeof parseMention>]>([
+  it.each<[string, { sessionId: string; content: string } | null]>([
     ["@{session:ABC123}", { sessionId: "abc123", content: "" }],
     ["  @{session: a1 } /compress ", { sessionId: "a1", content: "/compress" }],
     ["@{session:offline-main} hi", null],
@@ -131,7 +132,7 @@ function submitSetup(options: { status?: string; send?: () => Promise<string> } 
     refreshSessionLists: () => {},
     refreshPlanState: () => {},
     recordStatus: () => "",
-    parentSessionId: () => "",
+    parentSessionId: () => sid(""),
     focusComposer: () => {},
   });
   let clock = 10_000;
@@ -146,7 +147,7 @@ function submitSetup(options: { status?: string; send?: () => Promise<string> } 
     t,
     english: true,
     now: () => clock,
-    selectedSessionId: "a1",
+    selectedSessionId: sid("a1"),
     sessions: () => sessions,
     reloadSessions: () => Promise.resolve(sessions),
     openSession: vi.fn(),

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { describeRuntimeStatus, lastRoundLabel, normaliseRuntimeStatus } from "./runtime-status";
 import { mapSessionFilePath, sessionWorkingFolder } from "./session-files-path";
 import { isRealSessionId, readSessionList, selectSession, sessionRecordSchema } from "./session-record";
+import { sid } from "../test-support/ids";
 
 const t = (key: string) => key;
 const record = (id: string, session_type: string) => sessionRecordSchema.parse({ id, session_type, can_delete: false });
@@ -20,11 +21,11 @@ describe("sessions", () => {
 
   it("selects the address's session, else the first interactive one, else the first", () => {
     const list = [record("c1", "connector"), record("a1", "main"), record("b2", "sub")];
-    expect(selectSession(list, "b2")?.id).toBe("b2");
-    expect(selectSession(list, "c1")?.id).toBe("c1");
-    expect(selectSession(list, "ffff")?.id).toBe("a1");
-    expect(selectSession([record("c1", "connector")], "")?.id).toBe("c1");
-    expect(selectSession([], "")).toBeUndefined();
+    expect(selectSession(list, sid("b2"))?.id).toBe("b2");
+    expect(selectSession(list, sid("c1"))?.id).toBe("c1");
+    expect(selectSession(list, sid("ffff"))?.id).toBe("a1");
+    expect(selectSession([record("c1", "connector")], null)?.id).toBe("c1");
+    expect(selectSession([], null)).toBeUndefined();
   });
 
   it("keeps the good records of a list with a bad one, defaulting the name and the usage", () => {

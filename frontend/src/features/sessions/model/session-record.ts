@@ -1,6 +1,7 @@
 // The session record as the server sends it, and what the console decides from it.
 import { z } from "zod";
 import { usageRecordSchema } from "../session-message";
+import { messageIdText, sessionIdSchema, type SessionId } from "@orvane/business/validation/ids";
 import { absentIfNull, int, str } from "../wire-fields";
 
 const zeroUsage = {
@@ -13,18 +14,18 @@ const zeroUsage = {
 };
 
 export const sessionRecordSchema = z.object({
-  id: z.string(),
+  id: sessionIdSchema,
   name: str("未命名会话"),
   session_type: str(),
   purpose: absentIfNull(z.enum(["", "project", "connector", "team_agent"])),
   status: str(),
   last_round_status: str(),
-  parent_session_id: absentIfNull(z.string()),
+  parent_session_id: absentIfNull(sessionIdSchema),
   goal: str(),
   can_delete: z.boolean(),
   session_ref: str(),
-  last_message_id: str(),
-  context_start_message_id: str(),
+  last_message_id: messageIdText(),
+  context_start_message_id: messageIdText(),
   user_id: str(),
   updated_at: int(),
   agent_definition: z
@@ -69,7 +70,7 @@ export function isInteractive(session: SessionRecord | undefined): boolean {
 }
 
 /** The session to show: the address's session, else the first interactive one, else the first. */
-export function selectSession(list: readonly SessionRecord[], wanted: string): SessionRecord | undefined {
+export function selectSession(list: readonly SessionRecord[], wanted: SessionId | null): SessionRecord | undefined {
   const interactive = list.filter(isInteractive);
   if (wanted) {
     const found = interactive.find((s) => s.id === wanted) ?? list.find((s) => s.id === wanted);

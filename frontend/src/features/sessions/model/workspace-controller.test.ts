@@ -5,9 +5,10 @@ import { readSessionMessage, type SessionMessage } from "../session-message";
 import { createSessionRuntimeStore } from "../workspace-store";
 import { createMessageCache } from "./message-cache";
 import { WorkspaceController, type WorkspaceChannel } from "./workspace-controller";
+import { mid, sid } from "../test-support/ids";
 
 const t = (key: string) => key;
-const S = "a1";
+const S = sid("a1");
 
 function message(id: string, role = "assistant", extra: Record<string, unknown> = {}): SessionMessage {
   return readSessionMessage({ id, session_id: S, role, name: "", content: `text ${id}`, ...extra })!;
@@ -39,7 +40,7 @@ function setup() {
     refreshSessionLists: vi.fn(),
     refreshPlanState: vi.fn(),
     recordStatus: () => "",
-    parentSessionId: () => "",
+    parentSessionId: () => sid(""),
     focusComposer: vi.fn(),
   };
   const controller = new WorkspaceController(deps);
@@ -47,20 +48,21 @@ function setup() {
   const emit = (event: ChannelEvent) => listener!(event);
   const batch = (msgs: SessionMessage[], sessionId = S) =>
     emit({ type: "session_sync_message", hasMore: false, messages: msgs, sessionId });
-  const end = (lastMessageId: string, sessionId = S) => emit({ type: "session_sync_end", lastMessageId, sessionId });
+  const end = (lastMessageId: string, sessionId = S) =>
+    emit({ type: "session_sync_end", lastMessageId: mid(lastMessageId), sessionId });
   const runtime = (status: string, assistantMessageId = "") =>
-    emit({ type: "chat_runtime", status, assistantMessageId, refreshPlanState: false, sessionId: S });
+    emit({ type: "chat_runtime", status, assistantMessageId: mid(assistantMessageId), refreshPlanState: false, sessionId: S });
   const chunk = (messageId: string, text: string, reasoning = "") =>
     emit({
       type: "chat_stream_chunk",
-      payload: { message_id: messageId, text, reasoning_content: reasoning, session_id: S },
+      payload: { message_id: mid(messageId), text, reasoning_content: reasoning, session_id: S },
     });
   const tool = (messageId: string, status: "running" | "done" = "running") =>
     emit({
       type: "chat_tool_call",
       errorMessage: "",
       inputPreview: "",
-      messageId,
+      messageId: mid(messageId),
       modelUsage: null,
       outputPreview: "",
       refreshPlanState: false,
@@ -103,18 +105,18 @@ describe("catch-up syncs", () => {
     ["an all-zero id", "0000"],
   ])("leaves the channel alone for %s", (_, id) => {
     const { controller, syncs, channel } = setup();
-    controller.select(id);
+    controller.select(sid(id));
     expect(channel.start).not.toHaveBeenCalled();
     expect(syncs).toEqual([]);
   });
 
   it("syncs from the cursor while the history is held, from the start once the cache is dropped", () => {
     const env = opened();
-    env.controller.select("b2");
+    env.controller.select(sid("b2"));
     env.controller.select(S);
     expect(env.syncs.at(-1)).toEqual([S, "11"]);
     env.end("11");
-    env.controller.select("b2");
+    env.controller.select(sid("b2"));
     env.messages.drop(S);
     env.controller.select(S);
     expect(env.syncs.at(-1)).toEqual([S, ""]);
@@ -250,7 +252,7 @@ describe("clear history and reloads", () => {
   it("a batch arriving after a clear while an older sync was outstanding is ignored, and a full sync follows its end", () => {
     const env = opened();
     env.controller.requestSync(S);
-    env.controller.historyCleared(S, ["10", "11"]);
+    env.controller.historyCleared(S, [mid("10"), mid("11")]);
     env.batch([message("12")]);
     expect(env.history()).toEqual([]);
     env.end("12");
@@ -364,7 +366,7 @@ describe("live events", () => {
       persistUntilNextRun: true,
       channelError: { code: "SESSION_SYNC_FAILED" },
     });
-    env.emit({ type: "error", code: "BRAIN_HANDLE_FAILED", message: "boom", sessionId: "" });
+    env.emit({ type: "error", code: "BRAIN_HANDLE_FAILED", message: "boom", sessionId: sid("") });
     expect(env.store.getState().statusNoticesBySession[S]).toHaveLength(1);
   });
 

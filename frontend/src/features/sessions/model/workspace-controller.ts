@@ -10,6 +10,7 @@ import { reconcileQueuedGuidance, type SessionRuntimeStore } from "../workspace-
 import type { MessageCache } from "./message-cache";
 import { isFinalStatus, isSettledStatus, normaliseRuntimeStatus } from "./runtime-status";
 import { isRealSessionId } from "./session-record";
+import { NO_MESSAGE, NO_SESSION, type MessageId, type SessionId } from "@orvane/business/validation/ids";
 
 export const CHUNK_BUFFER_MS = 100;
 export const FOLLOW_UP_SYNC_MS = 2500;
@@ -17,10 +18,10 @@ export const FOLLOW_UP_SYNC_MS = 2500;
 const PLAN_TOOLS = new Set(["plan_read", "plan_create", "task_start", "task_complete", "task_edit"]);
 
 export interface WorkspaceChannel {
-  start(sessionId: string): Promise<void>;
+  start(sessionId: SessionId): Promise<void>;
   stop(): void;
   subscribe(listener: (event: ChannelEvent) => void): () => void;
-  sendSessionSyncRequest(sessionId: string, lastMessageId: string): Promise<void>;
+  sendSessionSyncRequest(sessionId: SessionId, lastMessageId: MessageId): Promise<void>;
 }
 
 export interface WorkspaceControllerDeps {
@@ -30,11 +31,11 @@ export interface WorkspaceControllerDeps {
   t: Translate;
   refreshSessionLists(): void;
   /** marks the plan entries (of one session, or all) and the session's meta stale */
-  refreshPlanState(sessionId?: string): void;
+  refreshPlanState(sessionId?: SessionId): void;
   /** the session record's stored status (used when the store has none) */
-  recordStatus(sessionId: string): string;
+  recordStatus(sessionId: SessionId): string;
   /** the parent of a session, from its record or meta */
-  parentSessionId(sessionId: string): string;
+  parentSessionId(sessionId: SessionId): SessionId;
   focusComposer(): void;
 }
 
@@ -43,9 +44,9 @@ export interface WorkspacePageState {
   selectedSessionId: string;
   connectionRetrying: boolean;
   /** sessions whose first sync since selection has ended */
-  firstSyncEnded: ReadonlySet<string>;
-  interrupting: ReadonlySet<string>;
-  compressInFlight: ReadonlySet<string>;
+  firstSyncEnded: ReadonlySet<SessionId>;
+  interrupting: ReadonlySet<SessionId>;
+  compressInFlight: ReadonlySet<SessionId>;
 }
 
 /** The fingerprint of a pending request: its answerable fields in a fixed key order. */
@@ -55,30 +56,30 @@ export function pendingRequestFingerprint(request: PendingRequest): string {
 }
 
 const lastById = (messages: readonly SessionMessage[]) =>
-  messages.reduce((last, m) => (!last || compareMessageIds(m.id, last) > 0 ? m.id : last), "");
+  messages.reduce((last, m) => (!last || compareMessageIds(m.id, last) > 0 ? m.id : last), NO_MESSAGE);
 
 export class WorkspaceController {
-  private selected = "";
-  private readonly cursor = new Map<string, string>();
-  private readonly syncing = new Set<string>();
-  private readonly clearPending = new Set<string>();
-  private readonly clearedIds = new Map<string, Set<string>>();
-  private readonly awaited = new Map<string, string>();
-  private readonly awaitedSynced = new Set<string>();
-  private readonly gapRequested = new Map<string, string>();
-  private readonly gapIds = new Map<string, Set<string>>();
-  private readonly baseline = new Map<string, string>();
-  private readonly postReconnect = new Set<string>();
-  private readonly lastReplied = new Map<string, string>();
+  private selected: SessionId = NO_SESSION;
+  private readonly cursor = new Map<SessionId, MessageId>();
+  private readonly syncing = new Set<SessionId>();
+  private readonly clearPending = new Set<SessionId>();
+  private readonly clearedIds = new Map<SessionId, Set<MessageId>>();
+  private readonly awaited = new Map<SessionId, MessageId>();
+  private readonly awaitedSynced = new Set<MessageId>();
+  private readonly gapRequested = new Map<SessionId, string>();
+  private readonly gapIds = new Map<SessionId, Set<MessageId>>();
+  private readonly baseline = new Map<SessionId, MessageId>();
+  private readonly postReconnect = new Set<SessionId>();
+  private readonly lastReplied = new Map<SessionId, string>();
   private readonly chunks = new Map<
     string,
-    { sessionId: string; payload: StreamChunkPayload; timer: ReturnType<typeof setTimeout> }
+    { sessionId: SessionId; payload: StreamChunkPayload; timer: ReturnType<typeof setTimeout> }
   >();
   private followUp: ReturnType<typeof setTimeout> | null = null;
   private reconnectSeen = false;
   private supplementTarget = "";
   private state: WorkspacePageState = {
-    selectedSessionId: "",
+    selectedSessionId: NO_SESSION,
     connectionRetrying: false,
     firstSyncEnded: new Set(),
     interrupting: new Set(),
@@ -103,7 +104,7 @@ export class WorkspaceController {
     for (const listener of [...this.listeners]) listener();
   }
 
-  private withMember(name: "firstSyncEnded" | "interrupting" | "compressInFlight", id: string, present: boolean): void {
+  private withMember(name: "firstSyncEnded" | "interrupting" | "compressInFlight", id: SessionId, present: boolean): void {
     const current = this.state[name];
     if (current.has(id) === present) return;
     const next = new Set(current);
@@ -129,7 +130,7 @@ export class WorkspaceController {
   }
 
   /** Binds the channel to the selected session (or unbinds it when none is real). */
-  select(sessionId: string): void {
+  select(sessionId: SessionId): void {
     if (sessionId === this.selected) return;
     this.leave();
     this.selected = sessionId;
@@ -150,21 +151,21 @@ export class WorkspaceController {
       this.withMember("firstSyncEnded", previous, false);
       this.deps.channel.stop();
     }
-    this.selected = "";
+    this.selected = NO_SESSION;
   }
 
   /* ----------------------------------------------------------------- syncs */
 
   /** The cursor of a catch-up: empty when nothing of the session is held any more. */
-  private catchUpCursor(sessionId: string): string {
-    const cursor = this.cursor.get(sessionId) ?? "";
-    if (!cursor) return "";
+  private catchUpCursor(sessionId: SessionId): MessageId {
+    const cursor = this.cursor.get(sessionId) ?? NO_MESSAGE;
+    if (!cursor) return NO_MESSAGE;
     const hasNodes = (this.deps.store.getState().localTimelineNodesBySession[sessionId]?.length ?? 0) > 0;
-    return hasNodes || this.deps.messages.timeline(sessionId) ? cursor : "";
+    return hasNodes || this.deps.messages.timeline(sessionId) ? cursor : NO_MESSAGE;
   }
 
   /** Asks for the messages after the cursor; nothing when the session is not real or a sync is outstanding. */
-  requestSync(sessionId: string, cursor?: string): boolean {
+  requestSync(sessionId: SessionId, cursor?: MessageId): boolean {
     if (!isRealSessionId(sessionId) || this.syncing.has(sessionId)) return false;
     this.cancelFollowUp();
     this.syncing.add(sessionId);
@@ -175,15 +176,15 @@ export class WorkspaceController {
     return true;
   }
 
-  isSyncing(sessionId: string): boolean {
+  isSyncing(sessionId: SessionId): boolean {
     return this.syncing.has(sessionId);
   }
 
-  historyCursor(sessionId: string): string {
-    return this.cursor.get(sessionId) ?? "";
+  historyCursor(sessionId: SessionId): string {
+    return this.cursor.get(sessionId) ?? NO_MESSAGE;
   }
 
-  private busy(sessionId: string): boolean {
+  private busy(sessionId: SessionId): boolean {
     const s = this.deps.store.getState();
     const status = s.runtimeStatusBySession[sessionId] ?? normaliseRuntimeStatus(this.deps.recordStatus(sessionId));
     return (
@@ -194,12 +195,12 @@ export class WorkspaceController {
     );
   }
 
-  private scheduleFollowUp(sessionId: string): void {
+  private scheduleFollowUp(sessionId: SessionId): void {
     if (sessionId !== this.selected || !this.busy(sessionId)) return;
     this.cancelFollowUp();
     this.followUp = setTimeout(() => {
       this.followUp = null;
-      if (this.selected === sessionId) this.requestSync(sessionId, this.cursor.get(sessionId) ?? "");
+      if (this.selected === sessionId) this.requestSync(sessionId, this.cursor.get(sessionId) ?? NO_MESSAGE);
     }, FOLLOW_UP_SYNC_MS);
   }
 
@@ -209,7 +210,7 @@ export class WorkspaceController {
   }
 
   /** Runtime tool nodes the server says it has sent but the history lacks: one full sync per such set. */
-  private recoverGap(sessionId: string, lastId: string): void {
+  private recoverGap(sessionId: SessionId, lastId: MessageId): void {
     if (!lastId) return;
     const nodes = this.deps.store.getState().localTimelineNodesBySession[sessionId] ?? [];
     const missing = nodes
@@ -222,50 +223,50 @@ export class WorkspaceController {
     if (key === this.gapRequested.get(sessionId) || this.syncing.has(sessionId)) return;
     this.gapRequested.set(sessionId, key);
     this.gapIds.set(sessionId, new Set(missing));
-    this.requestSync(sessionId, "");
+    this.requestSync(sessionId, NO_MESSAGE);
   }
 
   /* --------------------------------------------------------- user actions */
 
   /** "/refresh_messages" and the Refresh of the message error state: reload the session from scratch. */
-  reloadSession(sessionId: string): void {
+  reloadSession(sessionId: SessionId): void {
     this.deps.store.clearSessionMessages(sessionId);
     this.cursor.delete(sessionId);
     this.deps.messages.drop(sessionId);
     if (this.syncing.has(sessionId)) this.clearPending.add(sessionId);
-    else this.requestSync(sessionId, "");
+    else this.requestSync(sessionId, NO_MESSAGE);
   }
 
   /** Bookkeeping after the server cleared the session's history. */
-  historyCleared(sessionId: string, cachedIds: Iterable<string>): void {
+  historyCleared(sessionId: SessionId, cachedIds: Iterable<MessageId>): void {
     this.clearedIds.set(sessionId, new Set(cachedIds));
     this.deps.store.resetSessionRuntimeState(sessionId);
     this.deps.store.clearSessionMessages(sessionId);
-    this.cursor.set(sessionId, "");
+    this.cursor.set(sessionId, NO_MESSAGE);
     if (this.syncing.has(sessionId)) this.clearPending.add(sessionId);
     this.deps.messages.setEmpty(sessionId);
   }
 
-  sessionRemoved(sessionId: string): void {
+  sessionRemoved(sessionId: SessionId): void {
     this.deps.store.removeSessionState(sessionId);
     this.cursor.delete(sessionId);
     this.deps.messages.drop(sessionId);
   }
 
-  setInterrupting(sessionId: string, on: boolean): void {
+  setInterrupting(sessionId: SessionId, on: boolean): void {
     this.withMember("interrupting", sessionId, on);
   }
 
-  setCompressInFlight(sessionId: string, on: boolean): void {
+  setCompressInFlight(sessionId: SessionId, on: boolean): void {
     this.withMember("compressInFlight", sessionId, on);
   }
 
-  rememberReplied(sessionId: string, request: PendingRequest | null): void {
+  rememberReplied(sessionId: SessionId, request: PendingRequest | null): void {
     if (request) this.lastReplied.set(sessionId, pendingRequestFingerprint(request));
     else this.lastReplied.delete(sessionId);
   }
 
-  setSupplementTarget(sessionId: string): void {
+  setSupplementTarget(sessionId: SessionId): void {
     this.supplementTarget = sessionId;
   }
 
@@ -349,7 +350,7 @@ export class WorkspaceController {
   }
 
   /** Applies the session's buffered chunks now, so text never lands after what followed it. */
-  flushChunks(sessionId: string): void {
+  flushChunks(sessionId: SessionId): void {
     for (const [key, entry] of [...this.chunks]) {
       if (entry.sessionId !== sessionId) continue;
       clearTimeout(entry.timer);
@@ -427,14 +428,14 @@ export class WorkspaceController {
   }
 
   /** A running answer the history does not hold yet: one sync for it (after the outstanding one). */
-  private awaitAssistant(sessionId: string, messageId: string): void {
+  private awaitAssistant(sessionId: SessionId, messageId: MessageId): void {
     if (!messageId || this.awaitedSynced.has(messageId) || this.deps.messages.has(sessionId, messageId)) return;
     const nodes = this.deps.store.getState().localTimelineNodesBySession[sessionId] ?? [];
     if (nodes.some((n) => n.rawMessage.id === messageId)) return;
     this.awaited.set(sessionId, messageId);
     if (this.syncing.has(sessionId)) return;
     this.awaitedSynced.add(messageId);
-    this.requestSync(sessionId, this.cursor.get(sessionId) ?? "");
+    this.requestSync(sessionId, this.cursor.get(sessionId) ?? NO_MESSAGE);
   }
 
   private onSessionRuntime(event: Extract<ChannelEvent, { type: "session_runtime" }>): void {
@@ -442,7 +443,7 @@ export class WorkspaceController {
     const status = normaliseRuntimeStatus(event.status);
     store.setSessionRuntimeStatus(event.sessionId, status, event.lastRoundStatus);
     if (!isFinalStatus(status)) return;
-    const unstored = this.unstoredAnswers(event.sessionId, "");
+    const unstored = this.unstoredAnswers(event.sessionId, NO_MESSAGE);
     this.withMember("interrupting", event.sessionId, false);
     store.setContextCompressingSession(event.sessionId, false);
     store.applyRuntimePatch(event.sessionId, {
@@ -458,7 +459,7 @@ export class WorkspaceController {
   }
 
   /** Live answers (the named one, or all) that the history does not hold yet. */
-  private unstoredAnswers(sessionId: string, messageId: string): string[] {
+  private unstoredAnswers(sessionId: SessionId, messageId: MessageId): MessageId[] {
     const nodes = this.deps.store.getState().localTimelineNodesBySession[sessionId] ?? [];
     return nodes
       .filter(
@@ -472,15 +473,15 @@ export class WorkspaceController {
    * A final status takes the live answers away; one the history does not hold yet is asked for
    * at once (after the outstanding sync), so the answer never vanishes from the page.
    */
-  private fetchUnstored(sessionId: string, ids: string[]): void {
+  private fetchUnstored(sessionId: SessionId, ids: MessageId[]): void {
     const wanted = ids.filter((id) => !this.awaitedSynced.has(id));
     if (wanted.length === 0 || !isRealSessionId(sessionId)) return;
     for (const id of wanted) this.awaitedSynced.add(id);
     if (this.syncing.has(sessionId)) this.awaited.set(sessionId, wanted[0]);
-    else this.requestSync(sessionId, this.cursor.get(sessionId) ?? "");
+    else this.requestSync(sessionId, this.cursor.get(sessionId) ?? NO_MESSAGE);
   }
 
-  private onPendingRequest(sessionId: string, request: PendingRequest | null): void {
+  private onPendingRequest(sessionId: SessionId, request: PendingRequest | null): void {
     const { store } = this.deps;
     if (!request) {
       store.applyRuntimePatch(sessionId, { approvalRequest: null, pendingRequest: null });
@@ -496,14 +497,15 @@ export class WorkspaceController {
     });
   }
 
-  private onSyncBatch(sessionId: string, incoming: readonly SessionMessage[]): void {
+  private onSyncBatch(sessionId: SessionId, incoming: readonly SessionMessage[]): void {
     if (this.clearPending.has(sessionId)) return;
     const { store, messages } = this.deps;
     this.flushChunks(sessionId);
     const cleared = this.clearedIds.get(sessionId);
     const batch = cleared ? incoming.filter((m) => !cleared.has(m.id)) : incoming;
     const ids = new Set(batch.map((m) => m.id));
-    if (ids.has(this.awaited.get(sessionId) ?? "\u0000")) this.awaited.delete(sessionId);
+    const awaitedId = this.awaited.get(sessionId);
+    if (awaitedId !== undefined && ids.has(awaitedId)) this.awaited.delete(sessionId);
 
     const guidance = store.getState().queuedGuidanceBySession[sessionId] ?? [];
     if (guidance.length > 0) {
@@ -535,11 +537,11 @@ export class WorkspaceController {
     this.recoverGap(sessionId, lastId);
   }
 
-  private onSyncEnd(sessionId: string, lastMessageId: string): void {
+  private onSyncEnd(sessionId: SessionId, lastMessageId: MessageId): void {
     if (this.clearPending.has(sessionId)) {
       this.clearPending.delete(sessionId);
       this.syncing.delete(sessionId);
-      this.requestSync(sessionId, "");
+      this.requestSync(sessionId, NO_MESSAGE);
       return;
     }
     this.cursor.set(sessionId, lastMessageId);
@@ -563,7 +565,7 @@ export class WorkspaceController {
       this.awaited.delete(sessionId);
       if (!this.deps.messages.has(sessionId, awaited)) {
         this.awaitedSynced.add(awaited);
-        this.requestSync(sessionId, this.cursor.get(sessionId) ?? "");
+        this.requestSync(sessionId, this.cursor.get(sessionId) ?? NO_MESSAGE);
         return;
       }
     }
@@ -571,7 +573,7 @@ export class WorkspaceController {
   }
 
   /** Any tool message, or any message with counted usage, in the cached history. */
-  private showsActivity(sessionId: string): boolean {
+  private showsActivity(sessionId: SessionId): boolean {
     const timeline = this.deps.messages.timeline(sessionId);
     if (!timeline) return false;
     for (const m of timeline.messages) {
@@ -583,7 +585,7 @@ export class WorkspaceController {
     return false;
   }
 
-  private onError(sessionId: string, code: string, message: string): void {
+  private onError(sessionId: SessionId, code: string, message: string): void {
     if (!sessionId) return;
     const { store } = this.deps;
     this.flushChunks(sessionId);

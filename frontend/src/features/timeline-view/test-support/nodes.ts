@@ -8,11 +8,12 @@ import type {
   UsageRecord,
   UserMessageNode,
 } from "@/features/sessions";
+import { messageIdSchema, sessionIdSchema } from "@orvane/business/validation/ids";
 
 export function message(id: string, role: string, text: string, extra: Partial<SessionMessage> = {}): SessionMessage {
   return {
-    id,
-    session_id: "a1",
+    id: messageIdSchema.parse(id),
+    session_id: sessionIdSchema.parse("a1"),
     role,
     name: "",
     content: { parts: text ? [{ type: "text", text }] : [], text },
