@@ -17,7 +17,7 @@ import { workspaceDownloadFeature } from "@orvane/business/features/workspace-do
 import { workspaceFilesFeature } from "@orvane/business/features/workspace-files";
 import { workOrchestrationFeature } from "@orvane/business/features/work-orchestration";
 import { loginFeature } from "./features/login";
-import { sessionsManifest } from "./features/sessions";
+import { sessionListManifest, sessionsManifest } from "./features/sessions";
 import { timelineViewManifest } from "./features/timeline-view";
 
 export const APP_FEATURES: readonly FeatureManifest[] = [
@@ -39,5 +39,6 @@ export const APP_FEATURES: readonly FeatureManifest[] = [
   agentDefinitionsFeature,
   workOrchestrationFeature,
   sessionsManifest,
+  sessionListManifest,
   timelineViewManifest,
 ];

@@ -27,6 +27,18 @@ export const SessionWorkspace = lazy(() =>
   import("./components/session-workspace").then((module) => ({ default: module.SessionWorkspace })),
 );
 
+/** The session management page, with the texts of the session list, expert sessions and capabilities. */
+export const sessionListManifest: FeatureManifest = {
+  name: "session-list",
+  routes: [
+    { id: "app.session-list", path: "session-list", mount: "app", load: () => import("./routes/session-list-page") },
+  ],
+  dictionaries: {
+    "zh-CN": () => import("./i18n/session-list/zh-CN"),
+    "en-US": () => import("./i18n/session-list/en-US"),
+  },
+};
+
 export const sessionsManifest: FeatureManifest = {
   name: "sessions",
   dictionaries: {

@@ -1,5 +1,11 @@
 // GET /sessions/page: the sidebar's endless list (20 a page) and the management page's table.
-import { infiniteQueryOptions, keepPreviousData, queryOptions, useInfiniteQuery, useQuery } from "@tanstack/react-query";
+import {
+  infiniteQueryOptions,
+  keepPreviousData,
+  queryOptions,
+  useInfiniteQuery,
+  useQuery,
+} from "@tanstack/react-query";
 import { z } from "zod";
 import { consoleApi } from "@orvane/business/api/console-api";
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";

@@ -12,7 +12,10 @@ export const sessionMetaSchema = z.object({
     .record(z.string(), z.unknown())
     .nullish()
     .transform((value) => value ?? null),
-  allow_subdelegation: z.boolean().nullish().transform((value) => value ?? false),
+  allow_subdelegation: z
+    .boolean()
+    .nullish()
+    .transform((value) => value ?? false),
   current_plan_id: str(),
   current_task_id: str(),
   goal: str(),

@@ -13,9 +13,7 @@ import { expertBrief, expertName, expertSessionName, filterExperts, selectedExpe
 import { DialogShell } from "./sidebar/dialog-shell";
 
 export type ExpertSessionKind =
-  | { type: "plain" }
-  | { type: "project" }
-  | { type: "project-session"; projectName: string };
+  { type: "plain" } | { type: "project" } | { type: "project-session"; projectName: string };
 
 export interface ExpertSessionChoice {
   expertId: string;

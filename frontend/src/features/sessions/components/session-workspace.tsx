@@ -23,7 +23,8 @@ import { sessionRuntimeStore } from "../workspace-store";
 import { useSessionRuntimeStore } from "../use-session-runtime-store";
 import { Composer } from "./composer";
 import { NoticeDock } from "./notice-dock";
-import { SessionSidebarList } from "./session-sidebar-list";
+import { SessionCapabilityButton } from "./capabilities/capability-button";
+import { SessionSidebar } from "./sidebar/session-sidebar";
 import { SessionToolbar } from "./session-toolbar";
 import { useSelectionInAddress } from "./use-selection-in-address";
 import { useWorkspaceController, useWorkspacePageState } from "./use-workspace-controller";
@@ -165,20 +166,39 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
     void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.list() });
   };
 
+  // A deleted session leaves the runtime store; when it was open, the main session opens instead.
+  const onSessionDeleted = (deleted: SessionRecord) => {
+    controller.sessionRemoved(deleted.id);
+    if (deleted.id !== sessionId) return;
+    const rest = sessions.filter((s) => s.id !== deleted.id);
+    const next = rest.find((s) => s.session_type === "main") ?? rest.find(isInteractive) ?? rest[0];
+    if (next) openSession(next.id);
+  };
   const sidebar = (
-    <SessionSidebarList sessions={sessions} selectedId={sessionId} onSelect={openSession} loading={list.isPending} />
+    <SessionSidebar
+      sessions={sessions}
+      selected={selected}
+      onSelect={openSession}
+      onDeleted={onSessionDeleted}
+      creatingAllowed={!compressing}
+      open={sidebarOpen}
+      loading={list.isPending}
+    />
   );
   const header = (
-    <SessionToolbar
-      session={selected}
-      advancedEnabled={advancedEnabled}
-      sidebarOpen={sidebarOpen}
-      onToggleSidebar={() => setSidebarOpen((open) => !open)}
-      showTools={showTools}
-      onShowToolsChange={toggleTools}
-      filesOpen={filesOpen}
-      onToggleFiles={() => setFilesOpen((open) => !open)}
-    />
+    <>
+      <SessionToolbar
+        session={selected}
+        advancedEnabled={advancedEnabled}
+        sidebarOpen={sidebarOpen}
+        onToggleSidebar={() => setSidebarOpen((open) => !open)}
+        showTools={showTools}
+        onShowToolsChange={toggleTools}
+        filesOpen={filesOpen}
+        onToggleFiles={() => setFilesOpen((open) => !open)}
+      />
+      <SessionCapabilityButton session={selected} advancedEnabled={advancedEnabled} compressing={compressing} />
+    </>
   );
 
   let content: ReactNode;

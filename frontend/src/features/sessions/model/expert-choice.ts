@@ -24,13 +24,22 @@ export function filterExperts<T extends Pick<AgentDefinition, "id" | "current_ro
 }
 
 /** The expert the user picked while it is still listed, else the first one. */
-export function selectedExpert<T extends Pick<AgentDefinition, "id">>(listed: readonly T[], picked: string): T | undefined {
+export function selectedExpert<T extends Pick<AgentDefinition, "id">>(
+  listed: readonly T[],
+  picked: string,
+): T | undefined {
   return listed.find((expert) => expert.id === picked) ?? listed[0];
 }
 
 /** The name sent: the trimmed field, else "<expert> session" (else the fallback name). */
-export function expertSessionName(field: string, expert: Pick<AgentDefinition, "id" | "current_role"> | undefined, t: Translate) {
+export function expertSessionName(
+  field: string,
+  expert: Pick<AgentDefinition, "id" | "current_role"> | undefined,
+  t: Translate,
+) {
   const typed = field.trim();
   if (typed) return typed;
-  return expert ? t("sessionList.defaultSessionName", { name: expertName(expert, t) }) : t("sessionList.sessionNameFallback");
+  return expert
+    ? t("sessionList.defaultSessionName", { name: expertName(expert, t) })
+    : t("sessionList.sessionNameFallback");
 }

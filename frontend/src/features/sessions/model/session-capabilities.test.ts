@@ -21,10 +21,22 @@ describe("agent prompt", () => {
 
   const existing = { id: "d1", current_role: { role_name: "Reviewer", role_brief: "old" } };
   it.each([
-    { name: "typing without a definition makes a temporary one", loaded: null, text: "Be brief.", temp: true, brief: "Be brief." },
+    {
+      name: "typing without a definition makes a temporary one",
+      loaded: null,
+      text: "Be brief.",
+      temp: true,
+      brief: "Be brief.",
+    },
     { name: "clearing it again removes it", loaded: null, text: "", temp: null, brief: null },
     { name: "an existing definition takes the brief", loaded: existing, text: "new", temp: undefined, brief: "new" },
-    { name: "an existing definition cleared keeps the definition", loaded: existing, text: "", temp: undefined, brief: "" },
+    {
+      name: "an existing definition cleared keeps the definition",
+      loaded: existing,
+      text: "",
+      temp: undefined,
+      brief: "",
+    },
   ])("$name", ({ loaded, text, temp, brief }) => {
     const result = withPrompt(loaded, null, text);
     if (brief === null) return expect(result).toBeNull();

@@ -18,15 +18,69 @@ const ids = (list: readonly SessionRecord[]) => list.map((x) => x.id);
 describe("sidebar sessions", () => {
   const main = s("a0", { session_type: "main" });
   it.each([
-    { name: "pages joined, main left out", pages: [[main, s("a1")], [s("a2")]], selected: undefined, searching: false, active: [], want: ["a1", "a2"] },
-    { name: "a repeat across pages listed once", pages: [[s("a1"), s("a2")], [s("a2"), s("a3")]], selected: undefined, searching: false, active: [], want: ["a1", "a2", "a3"] },
-    { name: "selected session on a later page added at the end", pages: [[s("a1")]], selected: s("b9"), searching: false, active: [], want: ["a1", "b9"] },
-    { name: "selected session not added during a search", pages: [[s("a1")]], selected: s("b9"), searching: true, active: [], want: ["a1"] },
-    { name: "selected main session not added", pages: [[s("a1")]], selected: main, searching: false, active: [], want: ["a1"] },
-    { name: "selected session already listed stays in place", pages: [[s("a1"), s("a2")]], selected: s("a1"), searching: false, active: [], want: ["a1", "a2"] },
-    { name: "active sessions first, server order kept otherwise", pages: [[s("a1"), s("a2"), s("a3"), s("a4")]], selected: undefined, searching: false, active: ["a4", "a2"], want: ["a2", "a4", "a1", "a3"] },
+    {
+      name: "pages joined, main left out",
+      pages: [[main, s("a1")], [s("a2")]],
+      selected: undefined,
+      searching: false,
+      active: [],
+      want: ["a1", "a2"],
+    },
+    {
+      name: "a repeat across pages listed once",
+      pages: [
+        [s("a1"), s("a2")],
+        [s("a2"), s("a3")],
+      ],
+      selected: undefined,
+      searching: false,
+      active: [],
+      want: ["a1", "a2", "a3"],
+    },
+    {
+      name: "selected session on a later page added at the end",
+      pages: [[s("a1")]],
+      selected: s("b9"),
+      searching: false,
+      active: [],
+      want: ["a1", "b9"],
+    },
+    {
+      name: "selected session not added during a search",
+      pages: [[s("a1")]],
+      selected: s("b9"),
+      searching: true,
+      active: [],
+      want: ["a1"],
+    },
+    {
+      name: "selected main session not added",
+      pages: [[s("a1")]],
+      selected: main,
+      searching: false,
+      active: [],
+      want: ["a1"],
+    },
+    {
+      name: "selected session already listed stays in place",
+      pages: [[s("a1"), s("a2")]],
+      selected: s("a1"),
+      searching: false,
+      active: [],
+      want: ["a1", "a2"],
+    },
+    {
+      name: "active sessions first, server order kept otherwise",
+      pages: [[s("a1"), s("a2"), s("a3"), s("a4")]],
+      selected: undefined,
+      searching: false,
+      active: ["a4", "a2"],
+      want: ["a2", "a4", "a1", "a3"],
+    },
   ])("$name", ({ pages, selected, searching, active, want }) => {
-    expect(ids(sidebarSessions(pages, selected, searching, (x) => (active as readonly string[]).includes(x.id)))).toEqual(want);
+    expect(
+      ids(sidebarSessions(pages, selected, searching, (x) => (active as readonly string[]).includes(x.id))),
+    ).toEqual(want);
   });
 });
 
@@ -47,7 +101,14 @@ describe("folders", () => {
       list: [s("c1", { parent_session_id: "c2" }), s("c2", { parent_session_id: "c1" })],
       want: [["c2", ["c1"]]],
     },
-    { name: "unrelated sessions are folders of their own", list: [s("c1"), s("c2")], want: [["c1", []], ["c2", []]] },
+    {
+      name: "unrelated sessions are folders of their own",
+      list: [s("c1"), s("c2")],
+      want: [
+        ["c1", []],
+        ["c2", []],
+      ],
+    },
   ])("$name", ({ list, want }) => {
     expect(foldSessions(list).map((f) => [f.root.id, ids(f.members)])).toEqual(want);
   });
@@ -70,14 +131,40 @@ describe("groups and rows", () => {
   ];
   const rowKeys = (collapsedGroups: string[], collapsedFolders: string[], searching: boolean, from = list) =>
     sidebarRows(groupSessions(from), new Set(collapsedGroups), new Set(collapsedFolders), searching).map((r) =>
-      r.kind === "group" ? `[${r.group}${r.collapsed ? "+" : ""}]` : `${"  ".repeat(r.depth)}${r.session.id}${r.folder?.collapsed ? "+" : ""}`,
+      r.kind === "group"
+        ? `[${r.group}${r.collapsed ? "+" : ""}]`
+        : `${"  ".repeat(r.depth)}${r.session.id}${r.folder?.collapsed ? "+" : ""}`,
     );
 
   it.each([
-    { name: "everything open", groups: [], folders: [], searching: false, want: ["[session]", "a1", "x1", "[project]", "p1", "  p2", "[connector]", "k1", "[team]", "t1"] },
-    { name: "a collapsed group shows only its header", groups: ["session"], folders: [], searching: false, want: ["[session+]", "[project]", "p1", "  p2", "[connector]", "k1", "[team]", "t1"] },
-    { name: "a collapsed folder hides its members", groups: [], folders: ["p1"], searching: false, want: ["[session]", "a1", "x1", "[project]", "p1+", "[connector]", "k1", "[team]", "t1"] },
-    { name: "a search expands every group and folder", groups: ["session", "project"], folders: ["p1"], searching: true, want: ["[session]", "a1", "x1", "[project]", "p1", "  p2", "[connector]", "k1", "[team]", "t1"] },
+    {
+      name: "everything open",
+      groups: [],
+      folders: [],
+      searching: false,
+      want: ["[session]", "a1", "x1", "[project]", "p1", "  p2", "[connector]", "k1", "[team]", "t1"],
+    },
+    {
+      name: "a collapsed group shows only its header",
+      groups: ["session"],
+      folders: [],
+      searching: false,
+      want: ["[session+]", "[project]", "p1", "  p2", "[connector]", "k1", "[team]", "t1"],
+    },
+    {
+      name: "a collapsed folder hides its members",
+      groups: [],
+      folders: ["p1"],
+      searching: false,
+      want: ["[session]", "a1", "x1", "[project]", "p1+", "[connector]", "k1", "[team]", "t1"],
+    },
+    {
+      name: "a search expands every group and folder",
+      groups: ["session", "project"],
+      folders: ["p1"],
+      searching: true,
+      want: ["[session]", "a1", "x1", "[project]", "p1", "  p2", "[connector]", "k1", "[team]", "t1"],
+    },
   ])("$name", ({ groups, folders, searching, want }) => {
     expect(rowKeys(groups, folders, searching)).toEqual(want);
   });

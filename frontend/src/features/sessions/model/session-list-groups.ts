@@ -174,7 +174,10 @@ export function hasNextPage(page: number, pageSize: number, total: number): bool
 }
 
 /** A renamed (or otherwise changed) record laid over cached pages; pages without it keep their identity. */
-export function replaceSessionInPages<P extends { items: SessionRecord[] }>(pages: readonly P[], changed: SessionRecord): P[] {
+export function replaceSessionInPages<P extends { items: SessionRecord[] }>(
+  pages: readonly P[],
+  changed: SessionRecord,
+): P[] {
   return pages.map((page) => {
     const index = page.items.findIndex((session) => session.id === changed.id);
     if (index < 0) return page;

@@ -36,7 +36,9 @@ export function DialogShell({
           <div className="flex flex-col gap-1">
             <Dialog.Title className="text-base font-semibold break-words">{title}</Dialog.Title>
             {description ? (
-              <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">{description}</Dialog.Description>
+              <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">
+                {description}
+              </Dialog.Description>
             ) : null}
           </div>
           {children}

@@ -85,7 +85,12 @@ export function SessionContextMenu({
         </button>
       )}
       {session.can_delete && (
-        <button type="button" role="menuitem" className={cn(item, "text-red-600 dark:text-red-400")} onClick={run(onDelete)}>
+        <button
+          type="button"
+          role="menuitem"
+          className={cn(item, "text-red-600 dark:text-red-400")}
+          onClick={run(onDelete)}
+        >
           <Trash2 className="size-3.5" aria-hidden />
           {t("common.delete")}
         </button>

@@ -49,7 +49,11 @@ export const GroupHeaderRow = memo(function GroupHeaderRow({
         onClick={() => onToggle(group)}
         className="flex min-w-0 flex-1 items-center gap-1 rounded px-1 py-0.5 text-xs font-medium tracking-wide text-zinc-500 uppercase hover:text-zinc-800 dark:text-zinc-400 dark:hover:text-zinc-200"
       >
-        {collapsed ? <ChevronRight className="size-3.5" aria-hidden /> : <ChevronDown className="size-3.5" aria-hidden />}
+        {collapsed ? (
+          <ChevronRight className="size-3.5" aria-hidden />
+        ) : (
+          <ChevronDown className="size-3.5" aria-hidden />
+        )}
         <span className="truncate">{name}</span>
       </button>
       {onCreateProject && (
@@ -112,7 +116,11 @@ export const SessionRow = memo(function SessionRow({
           disabled={folderSize === 0}
           className="rounded p-0.5 text-zinc-500 hover:text-zinc-900 disabled:opacity-30 dark:hover:text-zinc-100"
         >
-          {folderCollapsed ? <ChevronRight className="size-3.5" aria-hidden /> : <ChevronDown className="size-3.5" aria-hidden />}
+          {folderCollapsed ? (
+            <ChevronRight className="size-3.5" aria-hidden />
+          ) : (
+            <ChevronDown className="size-3.5" aria-hidden />
+          )}
         </button>
       )}
       <button
@@ -129,7 +137,10 @@ export const SessionRow = memo(function SessionRow({
       >
         <span className="min-w-0 flex-1 truncate">{name}</span>
         {active ? (
-          <Loader2 className="size-3.5 shrink-0 animate-spin text-zinc-500" aria-label={t("sessions.runtime.running")} />
+          <Loader2
+            className="size-3.5 shrink-0 animate-spin text-zinc-500"
+            aria-label={t("sessions.runtime.running")}
+          />
         ) : selected ? (
           <Check className="size-3.5 shrink-0 text-zinc-500" aria-hidden />
         ) : null}

@@ -205,7 +205,10 @@ export function SessionSidebar({
           </Button>
         </div>
         <div className="relative">
-          <Search className="pointer-events-none absolute top-1/2 left-2 size-3.5 -translate-y-1/2 text-zinc-400" aria-hidden />
+          <Search
+            className="pointer-events-none absolute top-1/2 left-2 size-3.5 -translate-y-1/2 text-zinc-400"
+            aria-hidden
+          />
           <Input
             type="search"
             value={search}
