@@ -1,0 +1,32 @@
+import { describe, expect, it } from "vitest";
+import { desktopNoticeReason, type DesktopNoticeState } from "./desktop-notice";
+
+const approval = { approval_id: "a1" };
+const otherApproval = { approval_id: "a2" };
+const question = { kind: "confirm" };
+const state = (over: Partial<DesktopNoticeState> = {}): DesktopNoticeState => ({
+  sessionId: "s1",
+  approval: null,
+  question: null,
+  running: false,
+  ...over,
+});
+
+describe("desktopNoticeReason", () => {
+  it.each<[string, DesktopNoticeState | null, DesktopNoticeState, ReturnType<typeof desktopNoticeReason>]>([
+    ["first sight of a session with an open approval", null, state({ approval }), null],
+    ["switching to another session that waits", state(), state({ sessionId: "s2", approval }), null],
+    ["a new approval request", state({ running: true }), state({ running: true, approval }), "approval"],
+    ["the same approval request again", state({ approval }), state({ approval }), null],
+    ["another approval after the first", state({ approval }), state({ approval: otherApproval }), "approval"],
+    ["a new question", state({ running: true }), state({ running: true, question }), "question"],
+    ["approval and question at once: the approval", state(), state({ approval, question }), "approval"],
+    ["an answered request goes away", state({ approval }), state(), null],
+    ["a run ends", state({ running: true }), state(), "finished"],
+    ["a run ends on a question", state({ running: true }), state({ question }), "question"],
+    ["a run starts", state(), state({ running: true }), null],
+    ["nothing changes while running", state({ running: true }), state({ running: true }), null],
+  ])("%s", (_, before, after, want) => {
+    expect(desktopNoticeReason(before, after)).toBe(want);
+  });
+});

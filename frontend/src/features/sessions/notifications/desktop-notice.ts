@@ -1,0 +1,33 @@
+// When the agent needs the user or is done, and the window is not looked at, the desktop tells them.
+// This is the pure part: which change of the open session's requests and status calls for a notice.
+
+export type DesktopNoticeReason = "approval" | "question" | "finished";
+
+/** What the workspace knows of the open session at one moment. */
+export interface DesktopNoticeState {
+  sessionId: string;
+  /** the approval request the agent waits on (the same object while it is the same request) */
+  approval: object | null;
+  /** the question the agent waits on */
+  question: object | null;
+  running: boolean;
+}
+
+/**
+ * The reason to notify for the change from `before` to `after`, or null. A request that is already
+ * there when the session is first seen (opened, switched to) is not news; a new one is, and so is the
+ * end of a run that asks nothing of the user.
+ */
+export function desktopNoticeReason(
+  before: DesktopNoticeState | null,
+  after: DesktopNoticeState,
+): DesktopNoticeReason | null {
+  if (!before || before.sessionId !== after.sessionId) return null;
+  if (after.approval && after.approval !== before.approval) return "approval";
+  if (after.question && after.question !== before.question) return "question";
+  if (before.running && !after.running && !after.approval && !after.question) return "finished";
+  return null;
+}
+
+/** The notice's tag: one notice per session, a newer one replaces the older. */
+export const desktopNoticeTag = (sessionId: string) => `orvane-session:${sessionId}`;
