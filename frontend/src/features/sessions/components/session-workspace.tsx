@@ -7,6 +7,7 @@ import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider"
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
 import { NO_SESSION, sessionIdFromAddress } from "@orvane/business/validation/ids";
 import { Button } from "@orvane/business/ui/button";
+import { FilePreviewDialog } from "@orvane/business/features/file-preview";
 import { EmptyState } from "@orvane/business/ui/empty-state";
 import { ScrollToLatestButton, TimelineView, type TimelineViewHandle } from "@/features/timeline-view";
 import { useSessionList } from "../api/list-sessions";
@@ -15,14 +16,16 @@ import { useSessionAttachments } from "../api/session-attachments";
 import { ChunkedList } from "../chunked-list";
 import { isInteractive, isRealSessionId, selectSession, type SessionRecord } from "../model/session-record";
 import { isRunningStatus, normaliseRuntimeStatus } from "../model/runtime-status";
-import { mapSessionFilePath, sessionWorkingFolder } from "../model/session-files-path";
+import { sessionWorkingFolder } from "../model/session-files-path";
 import { mergeLiveNodes, visibleNodes, type HistoryTimeline } from "../session-timeline-mapper";
 import type { TimelineNode, UserMessageNode } from "../timeline-node";
 import { readShowToolMessages, writeShowToolMessages } from "../session-storage";
 import { sessionRuntimeStore } from "../workspace-store";
 import { useSessionRuntimeStore } from "../use-session-runtime-store";
 import { Composer } from "./composer";
-import { NoticeDock } from "./notice-dock";
+import { ComposerDock } from "./dock/composer-dock";
+import { SessionFilesAside } from "./session-files-aside";
+import { useSessionFiles } from "./use-session-files";
 import { SessionCapabilityButton } from "./capabilities/capability-button";
 import { SessionSidebar } from "./sidebar/session-sidebar";
 import { SessionToolbar } from "./session-toolbar";
@@ -145,16 +148,7 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
     }
   }, [sessionId, messages]);
 
-  const openFile = useCallback(
-    (path: string) => {
-      // The preview dialog comes with the workspace files; until then the mapped path is shown.
-      sessionRuntimeStore.enqueueStatusNotice(sessionId, {
-        message: mapSessionFilePath(path, sessionId),
-        autoDismissAfterMs: 4000,
-      });
-    },
-    [sessionId],
-  );
+  const files = useSessionFiles(sessionId, real);
 
   const toggleTools = (show: boolean) => {
     setShowTools(show);
@@ -265,7 +259,11 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
           onLoadEarlier={onLoadEarlier}
           deletableNodeId={deletable?.id ?? null}
           onDeleteMessage={(node: UserMessageNode) => sessionRuntimeStore.hideUserMessage(sessionId, node.id)}
-          onOpenFile={openFile}
+          onOpenFile={files.openFile}
+          onDownloadFile={files.downloadFile}
+          loadStoredFile={files.loadStoredFile}
+          onOpenStoredFile={files.openStoredFile}
+          resolveFileReferences={files.resolveFileReferences}
           followTail={followTail}
           onFollowTailChange={setFollowTail}
         />
@@ -290,12 +288,17 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
           </div>
           <div className="shrink-0 px-4 pb-4">
             <div className="mx-auto w-full max-w-3xl">
-              <NoticeDock
+              <ComposerDock
                 session={selected}
                 status={status}
                 connectionFailing={page.connectionRetrying || list.isError}
-                onOpenSession={openSession}
                 compressing={compressing}
+                controller={controller}
+                attachmentRecords={attachments.data ?? []}
+                attachmentsRefreshing={attachments.isFetching}
+                onOpenSession={openSession}
+                resolveFileReferences={files.resolveFileReferences}
+                onOpenReferencedFile={(file) => files.openStoredFile(file.fileId, file.name)}
               />
               <Composer
                 session={selected}
@@ -316,24 +319,26 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
           </div>
         </div>
         {filesOpen && (
-          <aside
-            className="w-[19rem] shrink-0 border-l border-zinc-200 p-3 text-sm dark:border-zinc-800"
-            aria-label={t("common.sessionFiles")}
-          >
-            <div className="mb-2 flex items-center justify-between">
-              <h2 className="font-semibold">{t("common.sessionFiles")}</h2>
-              <Button variant="ghost" size="sm" onClick={() => setFilesOpen(false)}>
-                {t("sessions.workspace.collapseFiles")}
-              </Button>
-            </div>
-            <p className="font-mono text-xs break-all text-zinc-500">{sessionWorkingFolder(sessionId)}</p>
-          </aside>
+          <SessionFilesAside
+            folder={sessionWorkingFolder(sessionId)}
+            onOpenFile={files.openWorkspaceFile}
+            onCollapse={() => setFilesOpen(false)}
+          />
         )}
       </div>
     );
   }
 
-  return layout({ sidebar, sidebarOpen, header, content });
+  return (
+    <>
+      {layout({ sidebar, sidebarOpen, header, content })}
+      <FilePreviewDialog
+        open={!!files.preview}
+        onOpenChange={(open) => !open && files.closePreview()}
+        target={files.preview}
+      />
+    </>
+  );
 }
 
 function SessionIntroduction({ session }: { session: SessionRecord }) {
