@@ -15,6 +15,7 @@ import { skillsFeature } from "./skills.ts";
 import { secretsFeature } from "./secrets.ts";
 import { toolsFeature } from "./tools.ts";
 import { expertsFeature } from "./experts.ts";
+import { triggersFeature } from "./triggers.ts";
 import { connectionsFeature } from "./connections.ts";
 import { workGroupsFeature } from "./workgroups.ts";
 
@@ -33,6 +34,7 @@ export const features: Feature[] = [
   secretsFeature,
   toolsFeature,
   expertsFeature,
+  triggersFeature,
   workGroupsFeature,
   connectionsFeature,
 ];

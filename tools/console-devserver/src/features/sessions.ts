@@ -7,6 +7,7 @@ import { ChannelError, type ChannelConnection } from "../channel.ts";
 import { ApiError, badRequest, notFound } from "../envelope.ts";
 import type { Feature, FeatureContext } from "./registry.ts";
 import { AgentRun, contentText, ScriptedAgent, type GuidanceItem } from "./sessions-agent.ts";
+import { provideSessionEvents } from "./session-events.ts";
 import { registerSessionAttachments } from "./sessions-attachments.ts";
 import { registerSessionCapabilities } from "./sessions-capabilities.ts";
 import { registerSessionList } from "./sessions-list.ts";
@@ -271,6 +272,22 @@ function registerSessions(ctx: FeatureContext, initialStepMs: number, attachment
         startRun(sessionId, queued[queued.length - 1].text);
       });
   };
+
+  // Events from other features (a trigger's hit) arrive as the user input of a round.
+  provideSessionEvents(ctx.store, {
+    has: (userId, sessionId) => store.find(userId, sessionId) !== null,
+    deliver(userId, sessionId, text) {
+      const session = ownSession(userId, sessionId);
+      const entry = activityOf(session.id);
+      if (entry.run) {
+        entry.guidance.push({ id: `guid_${randomBytes(5).toString("hex")}`, client_message_id: "", text });
+        sendGuidance(session.id);
+        return;
+      }
+      store.append({ session_id: session.id, role: "user", name: "", content: text });
+      startRun(session.id, text);
+    },
+  });
 
   ctx.onFrame("chat.message", (conn, payload) => {
     const session = sessionOf(conn, payload, "INVALID_CHAT_MESSAGE");
