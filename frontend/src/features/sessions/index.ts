@@ -11,10 +11,12 @@ export type {
   ThinkingBlock,
   TimelineNode,
   ToolMessageNode,
+  TimelineNodeId,
   ToolStatus,
   Translate,
   UserMessageNode,
 } from "./timeline-node";
+export { timelineNodeId } from "./timeline-node";
 export type { ContentPart, ObservationRecord, SessionMessage, UsageRecord } from "./session-message";
 export { cacheHitsReported, compareMessageIds } from "./session-message";
 export type { PreviewPath } from "./session-preview-path";

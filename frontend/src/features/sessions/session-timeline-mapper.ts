@@ -17,6 +17,7 @@ import { previewPaths } from "./session-preview-path";
 import type { ChatToolCallEvent, StreamChunkPayload } from "./channel-protocol";
 import {
   nodeOrderId,
+  timelineNodeId,
   type AssistantBlock,
   type AssistantTurnNode,
   type TimelineNode,
@@ -141,7 +142,7 @@ function buildUserNode(
   userNodeOrderIds.set(`user:${key}`, message.id);
   return {
     kind: "user_message",
-    id: `user:${key}`,
+    id: timelineNodeId(`user:${key}`),
     body: isBlank(message.content.text) ? "" : message.content.text,
     label: userLabel(message.name, t),
     metaLabel: messageMetaLabel(message, t),
@@ -151,13 +152,13 @@ function buildUserNode(
 }
 
 function buildHistoryAssistantTurn(message: SessionMessage, key: string, t: Translate): AssistantTurnNode {
-  const id = `assistant:${key}`;
+  const id = timelineNodeId(`assistant:${key}`);
   const blocks: AssistantBlock[] = [];
   const reasoning = isBlank(message.reasoning_content) ? "" : message.reasoning_content;
   if (reasoning) {
     blocks.push({
       kind: "thinking",
-      id: `${id}:thinking`,
+      id: timelineNodeId(`${id}:thinking`),
       body: reasoning,
       status: "done",
       defaultCollapsed: true,
@@ -168,9 +169,9 @@ function buildHistoryAssistantTurn(message: SessionMessage, key: string, t: Tran
   if (!isBlank(message.content.text)) finalText = message.content.text;
   else if (!reasoning && hasRichParts(message)) finalText = t("sessions.message.richContentSummary");
   else if (!reasoning) finalText = t("sessions.message.emptyText");
-  if (finalText) blocks.push({ kind: "final_message", id: `${id}:final`, body: finalText });
+  if (finalText) blocks.push({ kind: "final_message", id: timelineNodeId(`${id}:final`), body: finalText });
   if (blocks.length === 0) {
-    blocks.push({ kind: "final_message", id: `${id}:final`, body: t("sessions.message.emptyText") });
+    blocks.push({ kind: "final_message", id: timelineNodeId(`${id}:final`), body: t("sessions.message.emptyText") });
   }
   return {
     kind: "assistant_turn",
@@ -198,7 +199,7 @@ function buildHistoryToolNode(
     ?.tool_result?.observation;
   const node: ToolMessageNode = {
     kind: "tool_message",
-    id: `tool:${key}`,
+    id: timelineNodeId(`tool:${key}`),
     status: "done",
     inputPreview: message.tool_input_preview,
     outputPreview,
@@ -442,7 +443,7 @@ function buildRuntimeAssistantTurn(
     createdAt,
   );
   message.reasoning_content = chunk.reasoningContent;
-  const id = `assistant:${chunk.messageId}`;
+  const id = timelineNodeId(`assistant:${chunk.messageId}`);
   const reasoning = chunk.reasoningContent;
   const finalText = !isBlank(chunk.text)
     ? chunk.text
@@ -455,18 +456,18 @@ function buildRuntimeAssistantTurn(
     const done = finalText !== "";
     blocks.push({
       kind: "thinking",
-      id: `${id}:thinking`,
+      id: timelineNodeId(`${id}:thinking`),
       title,
       body: reasoning,
       status: done ? "done" : "streaming",
       defaultCollapsed: done,
     });
   }
-  if (finalText) blocks.push({ kind: "final_message", id: `${id}:final`, body: finalText });
+  if (finalText) blocks.push({ kind: "final_message", id: timelineNodeId(`${id}:final`), body: finalText });
   if (blocks.length === 0) {
     blocks.push({
       kind: "thinking",
-      id: `${id}:thinking`,
+      id: timelineNodeId(`${id}:thinking`),
       title,
       body: "",
       status: "streaming",
@@ -553,7 +554,7 @@ function buildRuntimeToolNode(
   message.tool_input_preview = fields.inputPreview;
   const node: ToolMessageNode = {
     kind: "tool_message",
-    id: `tool_message_${nodeMessageId.replaceAll(":", "_")}`,
+    id: timelineNodeId(`tool_message_${nodeMessageId.replaceAll(":", "_")}`),
     status: fields.status,
     inputPreview: fields.inputPreview,
     outputPreview: fields.outputPreview,
@@ -868,8 +869,9 @@ export function visibleNodes(
   });
   if (!running || !hiddenRunningTool || answerInProgress) return visible;
   const now = Date.now();
-  const id = `runtime:hidden-tools-thinking:${sessionId}`;
-  const placeholderId = messageIdSchema.parse(id);
+  const placeholder = `runtime:hidden-tools-thinking:${sessionId}`;
+  const id = timelineNodeId(placeholder);
+  const placeholderId = messageIdSchema.parse(placeholder);
   const thinking: AssistantTurnNode = {
     kind: "assistant_turn",
     id,
@@ -877,7 +879,7 @@ export function visibleNodes(
     blocks: [
       {
         kind: "thinking",
-        id: `${id}:thinking`,
+        id: timelineNodeId(`${id}:thinking`),
         title: t("sessions.message.thinkingTitle"),
         body: "",
         status: "streaming",

@@ -4,6 +4,18 @@ import type { PreviewPath } from "./session-preview-path";
 
 export type Translate = (key: string, options?: Record<string, unknown>) => string;
 
+declare const timelineNodeIdBrand: unique symbol;
+/**
+ * The id of a timeline node or of a block inside one: a key for the view and for hiding a node.
+ * The node builders make it; nothing reads a message id or a kind back out of it.
+ */
+export type TimelineNodeId = string & { readonly [timelineNodeIdBrand]: true };
+
+/** Names a node or block; called only where nodes are built. */
+export function timelineNodeId(text: string): TimelineNodeId {
+  return text as TimelineNodeId;
+}
+
 export type ToolStatus = "pending" | "running" | "waiting_approval" | "waiting_pending" | "done" | "error";
 export const TOOL_STATUSES: readonly ToolStatus[] = [
   "pending",
@@ -15,7 +27,7 @@ export const TOOL_STATUSES: readonly ToolStatus[] = [
 ];
 
 interface NodeBase {
-  id: string;
+  id: TimelineNodeId;
   metaLabel: string;
   rawMessage: SessionMessage;
   source: "history" | "runtime";
@@ -29,7 +41,7 @@ export interface UserMessageNode extends NodeBase {
 
 export interface ThinkingBlock {
   kind: "thinking";
-  id: string;
+  id: TimelineNodeId;
   title: string;
   body: string;
   status: "done" | "streaming";
@@ -38,7 +50,7 @@ export interface ThinkingBlock {
 
 export interface FinalMessageBlock {
   kind: "final_message";
-  id: string;
+  id: TimelineNodeId;
   body: string;
 }
 

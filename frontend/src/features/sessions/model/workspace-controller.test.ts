@@ -6,6 +6,7 @@ import { createSessionRuntimeStore } from "../workspace-store";
 import { createMessageCache } from "./message-cache";
 import { WorkspaceController, type WorkspaceChannel } from "./workspace-controller";
 import { mid, sid } from "../test-support/ids";
+import { timelineNodeId } from "../timeline-node";
 
 const t = (key: string) => key;
 const S = sid("a1");
@@ -305,7 +306,7 @@ describe("live events", () => {
     const env = opened();
     env.store.upsertLocalUserMessage(S, {
       kind: "user_message",
-      id: "user:12",
+      id: timelineNodeId("user:12"),
       body: "hi",
       label: "You",
       metaLabel: "",

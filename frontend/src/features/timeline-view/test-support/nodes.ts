@@ -8,6 +8,7 @@ import type {
   UsageRecord,
   UserMessageNode,
 } from "@/features/sessions";
+import { timelineNodeId } from "@/features/sessions";
 import { messageIdSchema, sessionIdSchema } from "@orvane/business/validation/ids";
 
 export function message(id: string, role: string, text: string, extra: Partial<SessionMessage> = {}): SessionMessage {
@@ -31,7 +32,7 @@ export function userNode(id: string, body: string, parts?: ContentPart[]): UserM
   if (parts) raw.content = { parts, text: body };
   return {
     kind: "user_message",
-    id: `user:${id}`,
+    id: timelineNodeId(`user:${id}`),
     body,
     label: "You",
     metaLabel: "Message · 2025-12-06 05:46:40",
@@ -45,19 +46,19 @@ export function answerNode(
   body: string,
   options: { reasoning?: string; streaming?: boolean; usage?: UsageRecord } = {},
 ): AssistantTurnNode {
-  const turnId = `assistant:${id}`;
+  const turnId = timelineNodeId(`assistant:${id}`);
   const blocks: AssistantTurnNode["blocks"] = [];
   if (options.reasoning !== undefined) {
     blocks.push({
       kind: "thinking",
-      id: `${turnId}:thinking`,
+      id: timelineNodeId(`${turnId}:thinking`),
       title: "Thinking",
       body: options.reasoning,
       status: options.streaming && !body ? "streaming" : "done",
       defaultCollapsed: !options.streaming,
     });
   }
-  if (body) blocks.push({ kind: "final_message", id: `${turnId}:final`, body });
+  if (body) blocks.push({ kind: "final_message", id: timelineNodeId(`${turnId}:final`), body });
   return {
     kind: "assistant_turn",
     id: turnId,
@@ -89,7 +90,7 @@ export function observation(fields: Partial<ObservationRecord>): ObservationReco
 export function toolNode(id: string, fields: Partial<ToolMessageNode> = {}): ToolMessageNode {
   return {
     kind: "tool_message",
-    id: `tool:${id}`,
+    id: timelineNodeId(`tool:${id}`),
     status: "done",
     inputPreview: "",
     outputPreview: "",
