@@ -5,12 +5,23 @@ import {
   ReactFlow,
   ReactFlowProvider,
   useNodesState,
+  useViewport,
   type Edge,
 } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
 import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { autoLayout, INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM, type Graph, type Position } from "../model/graph";
+import { previewPath } from "../model/editor-rules";
+import {
+  autoLayout,
+  CARD_HEIGHT,
+  CARD_WIDTH,
+  INITIAL_VIEWPORT,
+  MAX_ZOOM,
+  MIN_ZOOM,
+  type Graph,
+  type Position,
+} from "../model/graph";
 import { AgentCard, type AgentCardNode } from "./agent-card";
 import { CanvasControls } from "./canvas-controls";
 import { useDarkClass } from "./use-dark-class";
@@ -67,6 +78,19 @@ function CanvasBody(props: OrchestrationCanvasProps) {
     [props.graph, props.selectedAgentId, pending],
   );
   const [nodes, setNodes, onNodesChange] = useNodesState<AgentCardNode>(built);
+  const viewport = useViewport();
+  const [pointer, setPointer] = useState<{ x: number; y: number } | null>(null);
+  const sourceNode = pending ? nodes.find((n) => n.id === pending) : undefined;
+  const preview =
+    sourceNode && pointer
+      ? previewPath(
+          {
+            x: (sourceNode.position.x + CARD_WIDTH / 2) * viewport.zoom + viewport.x,
+            y: (sourceNode.position.y + CARD_HEIGHT) * viewport.zoom + viewport.y,
+          },
+          pointer,
+        )
+      : null;
   useEffect(() => setNodes(built), [built, setNodes]);
   const titles = useMemo(() => new Map(props.graph.nodes.map((n) => [n.agentId, n.title])), [props.graph]);
   const edges = useMemo<Edge[]>(
@@ -96,51 +120,80 @@ function CanvasBody(props: OrchestrationCanvasProps) {
   );
 
   return (
-    <ReactFlow<AgentCardNode, Edge>
-      nodes={nodes}
-      edges={edges}
-      nodeTypes={nodeTypes}
-      onNodesChange={onNodesChange}
-      defaultViewport={INITIAL_VIEWPORT}
-      minZoom={MIN_ZOOM}
-      maxZoom={MAX_ZOOM}
-      forceColorMode={dark ? "dark" : "light"}
-      autoPanOnNodeDrag={false}
-      connectOnClick={false}
-      connectionDragThreshold={0}
-      nodeDragThreshold={4}
-      selectNodesOnDrag={false}
-      zoomOnDoubleClick={false}
-      nodesConnectable={editable && pending !== "" && !locked}
-      connectionLineStyle={PREVIEW_LINE}
-      elevateEdgesOnSelect
-      nodesDraggable={!locked && pending === ""}
-      elementsSelectable={!locked}
-      proOptions={{ hideAttribution: true }}
-      onNodeClick={(_event, node) => props.onSelectAgent(node.id)}
-      onEdgeClick={(_event, edge) => props.onSelectEdge?.(edge.id)}
-      onNodeContextMenu={(event, node) => {
-        event.preventDefault();
-        props.onAgentContextMenu?.(node.id, event.clientX, event.clientY);
+    <div
+      className="relative h-full w-full"
+      onMouseMove={(event) => {
+        if (!pending) return;
+        const box = event.currentTarget.getBoundingClientRect();
+        setPointer({ x: event.clientX - box.left, y: event.clientY - box.top });
       }}
-      onPaneClick={() => props.onPaneClick?.()}
-      onConnectEnd={(event, state) => {
-        // the drop counts on the whole card, not only on its (invisible) handle
-        const point = "changedTouches" in event ? event.changedTouches[0] : event;
-        const under = document.elementFromPoint(point.clientX, point.clientY);
-        const target = state.toNode?.id ?? under?.closest<HTMLElement>("[data-agent-id]")?.dataset.agentId ?? "";
-        if (target) props.onConnectDrop?.(target);
-      }}
-      onEdgesDelete={(removed) => props.onDeleteEdges?.(removed.map((e) => e.id))}
-      onNodeDragStop={(_event, node) => props.onMoveNode(node.id, { x: node.position.x, y: node.position.y })}
+      onMouseLeave={() => setPointer(null)}
     >
-      <Background variant={BackgroundVariant.Dots} gap={28} size={1} />
-      <CanvasControls
-        locked={locked}
-        onToggleLock={() => setLocked(!locked)}
-        onAutoLayout={() => props.onLayout(autoLayout(props.graph))}
-      />
-    </ReactFlow>
+      <ReactFlow<AgentCardNode, Edge>
+        nodes={nodes}
+        edges={edges}
+        nodeTypes={nodeTypes}
+        onNodesChange={onNodesChange}
+        defaultViewport={INITIAL_VIEWPORT}
+        minZoom={MIN_ZOOM}
+        maxZoom={MAX_ZOOM}
+        forceColorMode={dark ? "dark" : "light"}
+        autoPanOnNodeDrag={false}
+        connectOnClick={false}
+        connectionDragThreshold={0}
+        nodeDragThreshold={4}
+        selectNodesOnDrag={false}
+        zoomOnDoubleClick={false}
+        nodesConnectable={editable && pending !== "" && !locked}
+        connectionLineStyle={PREVIEW_LINE}
+        elevateEdgesOnSelect
+        nodesDraggable={!locked && pending === ""}
+        elementsSelectable={!locked}
+        proOptions={{ hideAttribution: true }}
+        onNodeClick={(_event, node) => {
+          setPointer(null);
+          props.onSelectAgent(node.id);
+        }}
+        onEdgeClick={(_event, edge) => props.onSelectEdge?.(edge.id)}
+        onNodeContextMenu={(event, node) => {
+          event.preventDefault();
+          props.onAgentContextMenu?.(node.id, event.clientX, event.clientY);
+        }}
+        onPaneClick={() => props.onPaneClick?.()}
+        onConnectEnd={(event, state) => {
+          // the drop counts on the whole card, not only on its (invisible) handle
+          const point = "changedTouches" in event ? event.changedTouches[0] : event;
+          const under = document.elementFromPoint(point.clientX, point.clientY);
+          const target = state.toNode?.id ?? under?.closest<HTMLElement>("[data-agent-id]")?.dataset.agentId ?? "";
+          if (target) props.onConnectDrop?.(target);
+        }}
+        onEdgesDelete={(removed) => props.onDeleteEdges?.(removed.map((e) => e.id))}
+        onNodeDragStop={(_event, node) => props.onMoveNode(node.id, { x: node.position.x, y: node.position.y })}
+      >
+        <Background variant={BackgroundVariant.Dots} gap={28} size={1} />
+        <CanvasControls
+          locked={locked}
+          onToggleLock={() => setLocked(!locked)}
+          onAutoLayout={() => props.onLayout(autoLayout(props.graph))}
+        />
+      </ReactFlow>
+      {preview ? (
+        <svg
+          className="pointer-events-none absolute inset-0 z-10 h-full w-full"
+          aria-hidden
+          data-testid="connection-preview"
+        >
+          <path
+            d={preview}
+            fill="none"
+            stroke="currentColor"
+            strokeDasharray="7 6"
+            strokeWidth={2}
+            className="text-zinc-500"
+          />
+        </svg>
+      ) : null}
+    </div>
   );
 }
 

@@ -3,7 +3,7 @@ import { Trash2 } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
-import { pageErrorText } from "../../../api/error-report";
+import { shownErrorText } from "../../../api/error-report";
 import { Button } from "../../../ui/button";
 import { definitionFromDraft, displayName, draftFromDefinition, emptyDraft } from "../../agent-definitions";
 import { useAddAgent } from "../api/add-agent";
@@ -94,7 +94,7 @@ export function WorkGroupEditor({ overview }: { overview: WorkGroupOverview }) {
       try {
         await createDraft.mutateAsync(groupId);
       } catch (error) {
-        toast.error(pageErrorText(error));
+        toast.error(shownErrorText(error));
         return;
       }
     }
@@ -125,7 +125,7 @@ export function WorkGroupEditor({ overview }: { overview: WorkGroupOverview }) {
         clearSelections();
         toast.success(t("workGroups.orchestratedVersionReleasedSuccess"));
       },
-      onError: (error) => toast.error(pageErrorText(error)),
+      onError: (error) => toast.error(shownErrorText(error)),
     });
 
   const openAddAgent = async () => {
@@ -138,7 +138,7 @@ export function WorkGroupEditor({ overview }: { overview: WorkGroupOverview }) {
       try {
         definitions = await client.fetchQuery(agentDefinitionsQuery());
       } catch (error) {
-        toast.error(pageErrorText(error));
+        toast.error(shownErrorText(error));
         definitions = [];
       }
     }
@@ -165,7 +165,7 @@ export function WorkGroupEditor({ overview }: { overview: WorkGroupOverview }) {
           setAdding(null);
           toast.success(t("workGroups.agentCreated", { title }));
         },
-        onError: (error) => toast.error(pageErrorText(error)),
+        onError: (error) => toast.error(shownErrorText(error)),
       },
     );
   };
@@ -177,7 +177,7 @@ export function WorkGroupEditor({ overview }: { overview: WorkGroupOverview }) {
     }
     for (const edgeId of ids) {
       if (graph.edges.some((e) => e.id === edgeId))
-        removeEdge.mutate({ id: groupId, edgeId }, { onError: (error) => toast.error(pageErrorText(error)) });
+        removeEdge.mutate({ id: groupId, edgeId }, { onError: (error) => toast.error(shownErrorText(error)) });
     }
     setSelectedEdge("");
   };
@@ -210,7 +210,7 @@ export function WorkGroupEditor({ overview }: { overview: WorkGroupOverview }) {
           { id: groupId, source: decision.source, target: decision.target },
           {
             onSuccess: () => message("workGroups.edgeCreated", { source: sourceTitle, target: targetTitle }),
-            onError: (error) => toast.error(pageErrorText(error)),
+            onError: (error) => toast.error(shownErrorText(error)),
           },
         );
         setSelectedAgent(decision.target);
@@ -250,7 +250,7 @@ export function WorkGroupEditor({ overview }: { overview: WorkGroupOverview }) {
       }
       removeAgent.mutate(
         { id: groupId, agentId: node.nodeId },
-        { onError: (error) => toast.error(pageErrorText(error)) },
+        { onError: (error) => toast.error(shownErrorText(error)) },
       );
       clearSelections();
       if (detailAgent === agentId) setDetailAgent("");

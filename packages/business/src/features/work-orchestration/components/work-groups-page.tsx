@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Link } from "react-router";
 import { toast } from "sonner";
-import { pageErrorText } from "../../../api/error-report";
+import { shownErrorText } from "../../../api/error-report";
 import { localStore } from "../../../storage/local-storage";
 import { Alert } from "../../../ui/alert";
 import { Button, buttonClassName } from "../../../ui/button";
@@ -83,7 +83,7 @@ export function WorkGroupsPage() {
       </header>
       {list.isError && list.data ? (
         <Alert variant="destructive" title={t("workGroups.workArrangementRefreshFailed")}>
-          {pageErrorText(list.error)}
+          {shownErrorText(list.error)}
         </Alert>
       ) : null}
       {body}
@@ -98,7 +98,7 @@ export function WorkGroupsPage() {
             { id: renaming.work_group.work_group_id, title },
             {
               onSuccess: () => toast.success(t("workGroups.workScheduleUpdatedSuccess")),
-              onError: (error) => toast.error(pageErrorText(error)),
+              onError: (error) => toast.error(shownErrorText(error)),
             },
           );
           setRenaming(null);
@@ -118,7 +118,7 @@ export function WorkGroupsPage() {
               setDeleting(null);
               toast.success(t("workGroups.workScheduleDeletedSuccess"));
             },
-            onError: (error) => toast.error(pageErrorText(error)),
+            onError: (error) => toast.error(shownErrorText(error)),
           });
         }}
       />

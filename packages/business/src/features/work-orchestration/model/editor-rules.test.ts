@@ -3,6 +3,7 @@ import { overviewSchema, versionDetailSchema, versionSchema, type Version } from
 import {
   activeGroupId,
   clampMenu,
+  previewPath,
   decideConnection,
   defaultHistoryVersion,
   orderWorkGroups,
@@ -169,5 +170,16 @@ describe("context menu placement", () => {
     ],
   ])("pointer %j opens the menu at %j in a 1180 x 820 window", ([x, y], expected) => {
     expect(clampMenu(x, y, 1180, 820)).toEqual({ x: expected[0], y: expected[1] });
+  });
+});
+
+describe("connection preview", () => {
+  it.each([
+    ["down, short: at least 72", { x: 0, y: 0 }, { x: 10, y: 40 }, "M 0 0 C 0 72, 10 -32, 10 40"],
+    ["down, long: half the distance", { x: 0, y: 0 }, { x: 50, y: 300 }, "M 0 0 C 0 150, 50 150, 50 300"],
+    ["up", { x: 0, y: 0 }, { x: 0, y: -200 }, "M 0 0 C 0 -100, 0 -100, 0 -200"],
+    ["sideways to the left", { x: 0, y: 0 }, { x: -400, y: 20 }, "M 0 0 C -200 0, -200 20, -400 20"],
+  ])("%s", (_name, from, to, path) => {
+    expect(previewPath(from, to)).toBe(path);
   });
 });

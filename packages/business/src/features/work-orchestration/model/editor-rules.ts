@@ -122,3 +122,24 @@ export const clampMenu = (x: number, y: number, width: number, height: number) =
   x: Math.max(8, Math.min(x, width - MENU_WIDTH_ROOM)),
   y: Math.max(8, Math.min(y, height - MENU_HEIGHT_ROOM)),
 });
+
+/**
+ * The dashed preview from a pending source (the bottom centre of its card) to the pointer: a cubic
+ * bezier whose control points leave along the dominant axis, by at least 72 pixels.
+ */
+export function previewPath(from: { x: number; y: number }, to: { x: number; y: number }): string {
+  const dx = to.x - from.x;
+  const dy = to.y - from.y;
+  let c1;
+  let c2;
+  if (Math.abs(dy) >= Math.abs(dx)) {
+    const offset = Math.max(72, Math.abs(dy) / 2) * (dy < 0 ? -1 : 1);
+    c1 = { x: from.x, y: from.y + offset };
+    c2 = { x: to.x, y: to.y - offset };
+  } else {
+    const offset = Math.max(72, Math.abs(dx) / 2) * (dx < 0 ? -1 : 1);
+    c1 = { x: from.x + offset, y: from.y };
+    c2 = { x: to.x - offset, y: to.y };
+  }
+  return `M ${from.x} ${from.y} C ${c1.x} ${c1.y}, ${c2.x} ${c2.y}, ${to.x} ${to.y}`;
+}
