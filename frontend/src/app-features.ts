@@ -13,6 +13,7 @@ import { secretsFeature } from "@orvane/business/features/secrets";
 import { skillsFeature } from "@orvane/business/features/skills";
 import { tokenUsageFeature } from "@orvane/business/features/token-usage";
 import { toolsFeature } from "@orvane/business/features/tools";
+import { triggersFeature } from "@orvane/business/features/triggers";
 import { workspaceDownloadFeature } from "@orvane/business/features/workspace-download";
 import { workspaceFilesFeature } from "@orvane/business/features/workspace-files";
 import { workOrchestrationFeature } from "@orvane/business/features/work-orchestration";
@@ -36,6 +37,7 @@ export const APP_FEATURES: readonly FeatureManifest[] = [
   toolsFeature,
   connectionsFeature,
   approvalsFeature,
+  triggersFeature,
   agentDefinitionsFeature,
   workOrchestrationFeature,
   sessionsManifest,

@@ -42,6 +42,10 @@ export const consoleQueryKeys = {
   filePreviewRecord: (kind = "", ...ids: string[]) => ["console", "file-preview", "record", kind, ...ids] as const,
   filePreviewBytes: (kind = "", ...ids: string[]) => ["console", "file-preview", "bytes", kind, ...ids] as const,
   workGroups: () => ["console", "workGroups"] as const,
+  triggers: () => ["triggers"] as const,
+  triggerList: () => ["triggers", "list"] as const,
+  triggerDetail: (id = "") => ["triggers", "detail", id] as const,
+  triggerSessions: () => ["triggers", "sessions"] as const,
   workGroupVersion: (group = "", version = "") => ["console", "workGroups", group, "versions", version] as const,
   workGroupVersions: (group = "") => ["console", "workGroups", group, "versions"] as const,
 };

@@ -38,6 +38,12 @@ const enUS = {
     unavailable: "WebSocket is currently unavailable",
   },
   common: {
+    enabled: "Enabled",
+    disabled: "Disabled",
+    enable: "Enable",
+    disable: "Disable",
+    total: "Total",
+    typeColumn: "Type",
     noRecord: "No record",
     builtIn: "Built-in",
     noDescription: "No description",

@@ -36,6 +36,12 @@ const zhCN = {
     unavailable: "WebSocket 当前不可用",
   },
   common: {
+    enabled: "已启用",
+    disabled: "已停用",
+    enable: "启用",
+    disable: "停用",
+    total: "共",
+    typeColumn: "类型",
     noRecord: "暂无记录",
     builtIn: "内置",
     noDescription: "暂无描述",

@@ -1,0 +1,7 @@
+import { TriggersPage } from "../components/triggers-page";
+
+export const handle = { breadcrumbKey: "menu.triggers", titleKey: "menu.triggers" };
+
+export default function TriggersRoute() {
+  return <TriggersPage />;
+}
