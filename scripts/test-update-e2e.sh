@@ -6,6 +6,8 @@
 #     serves the folder;
 #  3. installs the 0.0.2 build in a temporary folder and lets the test start it,
 #     start the update through the page bridge, and check the swap.
+# Releases are signed: a throwaway Ed25519 key is made in the temporary
+# folder, the 0.0.2 build carries its public key, the release tool signs with it.
 # Build folders: $ORVANE_UPDATE_E2E_BUILD/<version> (default build-update-e2e).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,24 +26,29 @@ trap cleanup EXIT
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 base="http://127.0.0.1:$port/releases"
 
-# build_version VERSION RELEASE_BASE DESTINATION
+mkdir -p "$work/keys"
+openssl genpkey -algorithm ed25519 -out "$work/keys/release.pem"
+openssl pkey -in "$work/keys/release.pem" -pubout -out "$work/keys/release.pub.pem"
+
+# build_version VERSION RELEASE_BASE DESTINATION [PUBLIC KEY FILE]
 build_version() {
   local dir="$build/$1"
   cmake -S . -B "$dir" -G Ninja -DORVANE_CLIENT_VERSION="$1" -DORVANE_PUBLIC_DOWNLOAD_BASE="$2" \
-    ${CMAKE_FLAGS:-} >/dev/null
+    -DORVANE_RELEASE_PUBLIC_KEY="${4:-}" ${CMAKE_FLAGS:-} >/dev/null
   cmake --build "$dir" -j "${JOBS:-2}" --target orvane-client
   mkdir -p "$3"
   cp "$dir/host/cmd/orvane-client" "$3/orvane-client"
 }
 # The new build's own release base does not matter here; a fixed one keeps its folder up to date.
 build_version "$new_version" "http://127.0.0.1:8787/releases" "$work/new"
-build_version "$old_version" "$base" "$work/install"
+build_version "$old_version" "$base" "$work/install" "$work/keys/release.pub.pem"
 
 ORVANE_RELEASE_TEST_CLIENT="$work/new/orvane-client" ORVANE_RELEASE_TEST_VERSION="$new_version" \
   node --test tools/release/make-release.test.mjs
 
 node tools/release/make-release.mjs --client "$work/new/orvane-client" --out "$work/site/releases" \
-  --version "$new_version"
+  --version "$new_version" --sign-key "$work/keys/release.pem"
+grep -q '"signature"' "$work/site/releases/orvane-client/$new_version/release.json"
 
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
 server_pid=$!

@@ -8,11 +8,17 @@
 //
 // Usage: node tools/release/make-release.mjs --client <path to orvane-client> --out <folder>
 //          [--version <major.minor.patch>]   (must match the executable's version note)
+//          [--sign-key <PEM file>]           (Ed25519 private key: the artifact gets a "signature")
 //
 // The version is read from the executable's ".note.orvane.version" ELF note;
 // the processor name from its ELF header. Other components of an existing
 // catalogue and other platforms' artifacts of an existing manifest are kept.
-import { createHash } from 'node:crypto';
+//
+// With --sign-key the new artifact carries "signature": the base64 Ed25519
+// signature of the release text (see releaseSignatureMessage), which clients
+// built with the matching public key require. The key file is read only here
+// and never copied into the release folder.
+import { createHash, createPrivateKey, createPublicKey, sign, verify } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -25,6 +31,24 @@ const EXECUTABLE_NAME = 'orvane-client'; // the archive's executable on this sys
 const OS_NAME = 'linux';
 const ARCH_BY_MACHINE = { 0x3e: 'amd64', 0xb7: 'arm64', 0x03: '386', 0x28: 'arm', 0xf3: 'riscv64' };
 const VERSION_RE = /^[0-9]+\.[0-9]+\.[0-9]+$/;
+const SIGNATURE_CONTEXT = 'orvane.client-release-signature/v1';
+
+// The text a release signature covers; the client builds the same text from the manifest.
+function releaseSignatureMessage(version, { os: osName, arch, filename, sha256 }) {
+  return `${SIGNATURE_CONTEXT}\nversion=${version}\nos=${osName}\narch=${arch}\nfilename=${filename}\nsha256=${sha256}\n`;
+}
+
+// The Ed25519 private key in a PEM file; anything else stops the tool.
+function readSigningKey(file) {
+  let key;
+  try {
+    key = createPrivateKey(fs.readFileSync(file));
+  } catch (e) {
+    fail(`--sign-key ${file}: not a PEM private key (${e.message})`);
+  }
+  if (key.asymmetricKeyType !== 'ed25519') fail(`--sign-key ${file}: an Ed25519 key is needed, got ${key.asymmetricKeyType}`);
+  return key;
+}
 
 function fail(message) {
   process.stderr.write(`make-release: ${message}\n`);
@@ -35,11 +59,12 @@ function parseArgs(argv) {
   const args = {};
   for (let i = 0; i < argv.length; i++) {
     const key = argv[i];
-    if (!['--client', '--out', '--version'].includes(key)) fail(`unknown argument ${key}`);
+    if (!['--client', '--out', '--version', '--sign-key'].includes(key)) fail(`unknown argument ${key}`);
     if (i + 1 >= argv.length) fail(`${key} needs a value`);
     args[key.slice(2)] = argv[++i];
   }
-  if (!args.client || !args.out) fail('usage: make-release.mjs --client <executable> --out <folder> [--version V]');
+  if (!args.client || !args.out)
+    fail('usage: make-release.mjs --client <executable> --out <folder> [--version V] [--sign-key KEY.pem]');
   return args;
 }
 
@@ -105,6 +130,8 @@ function main() {
   const { version, arch } = readExecutableInfo(args.client);
   if (!VERSION_RE.test(version)) fail(`version note holds "${version}", not major.minor.patch`);
   if (args.version && args.version !== version) fail(`--version ${args.version} but the executable is ${version}`);
+  // Read before anything is written, so that a bad key leaves the folder as it was.
+  const signingKey = args['sign-key'] ? readSigningKey(args['sign-key']) : null;
 
   const out = path.resolve(args.out);
   const versionDir = path.join(out, COMPONENT_ID, version);
@@ -133,7 +160,14 @@ function main() {
   const artifacts = (Array.isArray(manifest.artifacts) ? manifest.artifacts : []).filter(
     (a) => !(a && a.os === OS_NAME && a.arch === arch),
   );
-  artifacts.push({ os: OS_NAME, arch, filename, sha256 });
+  const artifact = { os: OS_NAME, arch, filename, sha256 };
+  if (signingKey) {
+    const message = Buffer.from(releaseSignatureMessage(version, artifact));
+    const signature = sign(null, message, signingKey);
+    if (!verify(null, message, createPublicKey(signingKey), signature)) fail('the new signature does not verify');
+    artifact.signature = signature.toString('base64');
+  }
+  artifacts.push(artifact);
   writeJSON(manifestPath, { ...manifest, artifacts });
 
   // The catalogue is written last: clients see the version only once its files exist.
@@ -146,7 +180,8 @@ function main() {
   writeJSON(catalogPath, { ...catalog, components });
 
   process.stdout.write(
-    JSON.stringify({ version, os: OS_NAME, arch, archive: path.relative(out, zipPath), sha256 }) + '\n',
+    JSON.stringify({ version, os: OS_NAME, arch, archive: path.relative(out, zipPath), sha256, signed: !!signingKey }) +
+      '\n',
   );
 }
 

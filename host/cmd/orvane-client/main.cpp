@@ -1,6 +1,9 @@
 // Process entry of the desktop client. A command line of exactly
 // "--apply-client-update <plan>" is an update-helper run; anything else opens
 // the window.
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +22,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (handled) return 0;
+  // Started while an update of this executable is being applied: wait for the
+  // helper, then run what is installed now (normally the new version), so that
+  // the old and the new client never open the same storage.
+  if (std::string installed; orvane::update::waitForClientUpdateInProgress(std::chrono::minutes(2), installed))
+    execv(installed.c_str(), argv);  // on failure this run goes on as it is
   // What a finished update to this executable left in the temporary folder.
   orvane::update::removeFinishedClientUpdates(orvane::profile::clientVersion());
 

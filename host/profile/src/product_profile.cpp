@@ -39,6 +39,10 @@ std::string_view productID() { return ORVANE_PRODUCT_ID_VALUE; }
 std::string_view clientVersion() { return ORVANE_CLIENT_VERSION_VALUE; }
 std::string_view publicDownloadBase() { return ORVANE_PUBLIC_DOWNLOAD_BASE_VALUE; }
 
+std::string_view releasePublicKey() {
+  return {ORVANE_RELEASE_PUBLIC_KEY_VALUE, sizeof(ORVANE_RELEASE_PUBLIC_KEY_VALUE) - 1};
+}
+
 std::string PublicURL(std::string_view path) {
   std::string_view base = publicDownloadBase();
   while (!base.empty() && base.back() == '/') base.remove_suffix(1);

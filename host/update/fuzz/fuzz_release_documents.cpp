@@ -26,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (artifact.sha256.size() != 64) __builtin_trap();
       for (char c : artifact.sha256)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) __builtin_trap();
+      // The signature reader takes exactly 64 bytes' worth of base64; the check
+      // itself (against a fixed key) must refuse whatever the input holds.
+      std::string raw;
+      if (decodeReleaseSignature(artifact.signature, raw) && raw.size() != 64) __builtin_trap();
+      if (verifyReleaseSignature(std::string(32, '\x11'), "0.0.3", artifact).empty()) __builtin_trap();
     }
   }
 

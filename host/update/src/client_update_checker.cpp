@@ -177,6 +177,21 @@ std::string downloadClientArtifact(RunContext& ctx, const std::string& url, cons
   return {};
 }
 
+// The helper makes a staging folder next to the executable and renames the
+// executable there; a folder that refuses a new entry (a package install
+// under /usr for a normal user, a read-only mount) cannot be updated in place.
+// Probed the helper's way, by making and removing such a folder.
+std::string checkInstallFolderWritable(const std::string& exePath, const std::string& archiveURL) {
+  const std::string folder = platform::parentDirectory(exePath);
+  std::string probe, error;
+  if (!platform::makeUniqueDirectory(folder, kStagingDirPrefix, probe, error))
+    return "Client 安装目录不可写，无法自动升级 (" + error +
+           ")。请通过安装它的软件包管理器升级，或从下载页获取新版本: " + archiveURL;
+  std::error_code ec;
+  std::filesystem::remove(probe, ec);
+  return {};
+}
+
 }  // namespace
 
 void setExecutablePathForTesting(std::string path) {
@@ -194,12 +209,14 @@ bool runningExecutablePath(std::string& out, std::string& error) {
 
 ClientUpdateChecker::ClientUpdateChecker(std::string catalogURL)
     : ClientUpdateChecker(std::move(catalogURL), std::string(profile::publicDownloadBase()),
-                          std::string(profile::clientVersion())) {}
+                          std::string(profile::clientVersion()), std::string(profile::releasePublicKey())) {}
 
-ClientUpdateChecker::ClientUpdateChecker(std::string catalogURL, std::string releaseBase, std::string clientVersion)
+ClientUpdateChecker::ClientUpdateChecker(std::string catalogURL, std::string releaseBase, std::string clientVersion,
+                                         std::string releasePublicKey)
     : catalogURL_(std::move(catalogURL)),
       releaseBase_(std::move(releaseBase)),
-      clientVersion_(std::move(clientVersion)) {}
+      clientVersion_(std::move(clientVersion)),
+      releasePublicKey_(std::move(releasePublicKey)) {}
 
 ClientUpdateChecker::~ClientUpdateChecker() = default;
 
@@ -248,20 +265,22 @@ std::string ClientUpdateChecker::start(RunContext& ctx) {
     return err;
   ReleaseArtifact artifact;
   if (auto err = selectClientReleaseArtifact(manifest, artifact); !err.empty()) return err;
+  if (!releasePublicKey_.empty()) {
+    if (auto err = verifyReleaseSignature(releasePublicKey_, info.latest_version, artifact); !err.empty()) return err;
+  }
 
-  std::string tempDir, error;
+  std::string exePath, error;
+  if (!runningExecutablePath(exePath, error)) return withCause("读取 Client 程序路径失败", error);
+  const std::string archiveURL = releaseURL(releaseBase_, info.latest_version, artifact.filename);
+  if (auto err = checkInstallFolderWritable(exePath, archiveURL); !err.empty()) return err;
+
+  std::string tempDir;
   if (!platform::makeUniqueDirectory(platform::temporaryDirectory(), kTempDirPrefix, tempDir, error))
     return withCause("创建 Client 升级临时目录失败", error);
   FolderGuard guard(tempDir);
 
   const std::string artifactPath = tempDir + "/" + artifact.filename;
-  if (auto err = downloadClientArtifact(ctx, releaseURL(releaseBase_, info.latest_version, artifact.filename),
-                                        artifact.sha256, artifactPath);
-      !err.empty())
-    return err;
-
-  std::string exePath;
-  if (!runningExecutablePath(exePath, error)) return withCause("读取 Client 程序路径失败", error);
+  if (auto err = downloadClientArtifact(ctx, archiveURL, artifact.sha256, artifactPath); !err.empty()) return err;
 
   const std::string helperPath = tempDir + "/" + std::string(platform::helperExecutableName());
   if (auto err = copyClientUpdateHelper(exePath, helperPath); !err.empty()) return err;

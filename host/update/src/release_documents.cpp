@@ -90,6 +90,7 @@ std::string decodeReleaseManifest(std::string_view body, ReleaseManifest& out) {
     if (err.empty()) err = readString(el, "arch", a.arch);
     if (err.empty()) err = readString(el, "filename", a.filename);
     if (err.empty()) err = readString(el, "sha256", a.sha256);
+    if (err.empty()) err = readString(el, "signature", a.signature);
     return err;
   });
 }
@@ -172,6 +173,7 @@ std::string selectClientReleaseArtifactFor(ReleaseManifest& manifest, std::strin
     if (a.os != os || a.arch != arch) continue;
     a.filename = std::string(trimSpace(a.filename));
     a.sha256 = std::string(trimSpace(a.sha256));
+    a.signature = std::string(trimSpace(a.signature));
     for (char& c : a.sha256)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (!isPlainFileName(a.filename) || a.sha256.size() != 64) return "Client 发布制品字段非法";

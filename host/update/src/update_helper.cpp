@@ -3,6 +3,7 @@
 // the installed executable, swaps the executables, starts the new one, and
 // rolls back where it can when a step fails.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,26 @@ class FolderGuard {
 
  private:
   std::string path_;
+};
+
+// Holds an exclusive lock on the plan while the helper swaps the executables:
+// a client started meanwhile waits for it (waitForClientUpdateInProgress).
+// Without a readable plan there is nothing to hold, and the swap goes on.
+class PlanLock {
+ public:
+  explicit PlanLock(const std::string& planPath) : fd_(open(planPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~PlanLock() { release(); }
+  PlanLock(const PlanLock&) = delete;
+  PlanLock& operator=(const PlanLock&) = delete;
+  void release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
 };
 
 }  // namespace
@@ -111,6 +132,7 @@ std::string renameClientUpdatePathWithRetry(const std::string& from, const std::
 std::string launchUpdatedClient(const std::string& path) { return platform::launchDetached({path}); }
 
 std::string applyClientUpdate(const ClientUpdatePlan& plan) {
+  PlanLock lock(plan.temp_dir + "/" + std::string(kPlanFileName));
   std::this_thread::sleep_for(helperTimings().pause);
 
   const std::string& target = plan.target_path;
@@ -139,6 +161,7 @@ std::string applyClientUpdate(const ClientUpdatePlan& plan) {
     renamePath(backup.c_str(), target.c_str());
     return withCause("安装新 Client 失败", err);
   }
+  lock.release();  // the new client must not wait for this helper
   if (auto err = launchUpdatedClient(target); !err.empty()) {
     unlink(target.c_str());
     renamePath(backup.c_str(), target.c_str());

@@ -35,6 +35,7 @@ struct ReleaseCatalog {
 };
 struct ReleaseArtifact {
   std::string os, arch, filename, sha256;
+  std::string signature{};  // optional: base64 Ed25519 signature of releaseSignatureMessage
 };
 struct ReleaseManifest {
   std::string schema, version;
@@ -70,6 +71,26 @@ std::string selectClientReleaseArtifactFor(ReleaseManifest& manifest, std::strin
 
 // -1, 0 or 1 (a older, equal, newer than b) in `result`; or the error text.
 std::string compareClientVersions(std::string_view a, std::string_view b, int& result);
+
+// ---- Release signatures ------------------------------------------------------
+
+// The first line of every signed text: a signature made for anything else
+// never verifies as a release signature.
+inline constexpr std::string_view kSignatureContext = "orvane.client-release-signature/v1";
+// Length of a signature's text in a manifest (64 bytes in padded base64).
+inline constexpr std::size_t kSignatureTextLength = 88;
+
+// What a release signature covers: the context line, then version, os, arch,
+// file name and the archive's SHA-256 (lower-case hex), one "key=value" a line.
+std::string releaseSignatureMessage(std::string_view version, const ReleaseArtifact& artifact);
+// The 64 signature bytes of `text`; false unless it is exactly 88 characters of
+// standard padded base64 with no stray bits.
+bool decodeReleaseSignature(std::string_view text, std::string& out);
+// Checks the artifact's signature with a 32-byte Ed25519 public key. Empty on
+// success, else the error text (missing, malformed, or not made by the key
+// for this version and artifact).
+std::string verifyReleaseSignature(std::string_view publicKey, std::string_view version,
+                                   const ReleaseArtifact& artifact);
 
 // ---- Archive -----------------------------------------------------------------
 

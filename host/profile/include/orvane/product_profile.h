@@ -8,6 +8,10 @@ namespace orvane::profile {
 std::string_view productID();           // "orvane" unless the build says otherwise
 std::string_view clientVersion();       // "major.minor.patch"
 std::string_view publicDownloadBase();  // release download server, as configured
+// The 32 bytes of the Ed25519 public key releases must be signed with (the
+// build setting ORVANE_RELEASE_PUBLIC_KEY); empty when the build takes
+// unsigned releases.
+std::string_view releasePublicKey();
 
 // The public download base with trailing "/" removed, one "/", then `path`
 // with leading "/" removed.
