@@ -21,6 +21,14 @@ if [ ! -x "$drag_source" ]; then
   exit 1
 fi
 
+notification_daemon="$build_dir/e2e/window/notification-daemon/orvane-notification-daemon"
+if [ ! -x "$notification_daemon" ]; then
+  echo "test-window: $notification_daemon is not built (the notification test needs it)" >&2
+  exit 1
+fi
+command -v dbus-daemon >/dev/null || { echo "test-window: dbus-daemon is missing (make setup)" >&2; exit 1; }
+
 export ORVANE_CLIENT="$client"
 export ORVANE_DRAG_SOURCE="$drag_source"
+export ORVANE_NOTIFICATION_DAEMON="$notification_daemon"
 bash scripts/with-xvfb.sh node --import tsx --test --test-concurrency=1 e2e/window/*.test.ts

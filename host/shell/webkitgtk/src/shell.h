@@ -76,6 +76,9 @@ struct Shell {
   GRef<WebKitNetworkSession> session;
   GRef<JSCContext> replyContext;                    // owns the JS values of bridge replies
   std::map<std::string, std::string> droppedFiles;  // id -> local path, each served once (main thread)
+  // Page notifications shown on the desktop, by their desktop id (main thread).
+  std::map<std::string, GRef<WebKitNotification>> notifications;
+  unsigned notificationCount = 0;
   bool automation = false;
 };
 
@@ -100,5 +103,9 @@ void registerDropScheme(Shell& shell, WebKitWebContext* context);
 void acceptFileDrops(Shell& shell, WebKitWebView* view);
 // scheme_handler.cpp
 void registerConsoleScheme(Shell& shell, WebKitWebContext* context);
+// notifications.cpp
+void allowConsoleNotifications(WebKitWebContext* context);
+void watchNotifications(Shell& shell, WebKitWebView* view);
+void addNotificationActions(Shell& shell);
 
 }  // namespace orvane::shell

@@ -113,6 +113,7 @@ void buildWebContext(Shell& shell) {
   shell.webContext = GRef<WebKitWebContext>::adopt(webkit_web_context_new());
   registerConsoleScheme(shell, shell.webContext.get());
   registerDropScheme(shell, shell.webContext.get());
+  allowConsoleNotifications(shell.webContext.get());
   if (shell.automation) {
     webkit_web_context_set_automation_allowed(shell.webContext.get(), TRUE);
     g_signal_connect(shell.webContext.get(), "automation-started", G_CALLBACK(onAutomationStarted), &shell);
@@ -154,6 +155,7 @@ WebKitWebView* buildWebView(Shell& shell) {
   g_signal_connect(view, "close", G_CALLBACK(onViewClose), &shell);
   watchDownloads(shell, view);
   acceptFileDrops(shell, view);
+  watchNotifications(shell, view);
   return view;
 }
 
@@ -231,6 +233,7 @@ std::string runWebKitGtk(const ShellConfig& config) {
   if (std::string error = shell.uploads.start(*config.handler, shell.requestKey); !error.empty())
     g_warning("window: no upload listener: %s", error.c_str());
   buildWebContext(shell);
+  addNotificationActions(shell);
 
   shell.context.attach(shell.app.get());
   // A session logout or `kill` ends the run like closing the window, so the
@@ -246,6 +249,7 @@ std::string runWebKitGtk(const ShellConfig& config) {
   shell.context.cancel();
   shell.window = nullptr;
   shell.view = nullptr;
+  shell.notifications.clear();
   shell.app.reset();
   // Requests still streaming end once WebKit has let go of their streams;
   // forwarded calls that hang on the server are not waited for long.
