@@ -1,7 +1,6 @@
 // Triggers: the user's timer and external triggers (list, editor, toggle, fire now, delete).
 import type { FeatureManifest } from "../../manifest/feature-manifest";
 
-export { TriggersPage } from "./components/triggers-page";
 export type { Trigger, TriggerId } from "./api/trigger-records";
 
 export const triggersFeature: FeatureManifest = {
