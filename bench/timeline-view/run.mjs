@@ -12,11 +12,10 @@
 // Baseline, measured in the same run: the same steps on a 40-message session.
 // Goals: at most 40 node views; chunk median at most 2 ms; no long task over 50 ms;
 // heap growth under 50 MB; the 10,000-message figures within 2x of the baseline.
-import { createServer } from "node:http";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { extname, join, resolve, normalize } from "node:path";
+import { mkdirSync } from "node:fs";
+import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { serveBenchPage } from "../page-build/bench-page.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const repo = resolve(here, "../..");
@@ -26,24 +25,10 @@ const profileOnly = process.argv.includes("--profile");
 const CHUNKS = Number(process.env.TIMELINE_BENCH_CHUNKS ?? 2000);
 const RATE = 50;
 
-const { build } = await import(join(repo, "node_modules/vite/dist/node/index.js"));
 const { chromium } = await import(join(repo, "node_modules/playwright-core/index.mjs"));
 
-const outDir = mkdtempSync(join(tmpdir(), "timeline-view-page-"));
-await build({ configFile: join(here, "vite.config.ts"), logLevel: "error", build: { outDir, emptyOutDir: true } });
-
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".svg": "image/svg+xml" };
-const server = createServer((req, res) => {
-  const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
-  const file = join(outDir, path === "/" ? "index.html" : path);
-  if (!file.startsWith(outDir) || !existsSync(file)) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" }).end(readFileSync(file));
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const served = await serveBenchPage(here, "timeline view");
+const base = served.url;
 
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
@@ -59,8 +44,7 @@ try {
   else await bench();
 } finally {
   await browser.close();
-  server.close();
-  rmSync(outDir, { recursive: true, force: true });
+  served.close();
 }
 
 async function screens() {
