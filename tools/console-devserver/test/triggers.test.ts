@@ -33,13 +33,55 @@ const iso = (n: number) => new Date(n).toISOString();
 describe("trigger schedule", () => {
   it("places fixed times in the zone, across daylight-saving changes", () => {
     const cases: [string, number, Parameters<typeof nextFire>[0], string, string][] = [
-      ["daily, later the same day", Date.UTC(2026, 0, 1, 0), { mode: "fixed_time", fixed_plan: "daily", hour: 9, minute: 0 }, "Asia/Shanghai", "2026-01-01T01:00:00.000Z"],
-      ["daily, passed today", Date.UTC(2026, 0, 1, 12), { mode: "fixed_time", fixed_plan: "daily", hour: 9, minute: 0 }, "Asia/Shanghai", "2026-01-02T01:00:00.000Z"],
-      ["weekly on Sunday", Date.UTC(2026, 0, 1, 12), { mode: "fixed_time", fixed_plan: "weekly", hour: 7, minute: 5, weekday: 0 }, "UTC", "2026-01-04T07:05:00.000Z"],
-      ["monthly day 31 skips April", Date.UTC(2026, 3, 1), { mode: "fixed_time", fixed_plan: "monthly", hour: 0, minute: 0, day: 31 }, "UTC", "2026-05-31T00:00:00.000Z"],
-      ["a skipped 02:30 fires an hour on", Date.UTC(2026, 2, 28, 12), { mode: "fixed_time", fixed_plan: "daily", hour: 2, minute: 30 }, "Europe/Berlin", "2026-03-29T01:30:00.000Z"],
-      ["a doubled 02:30 fires at the first", Date.UTC(2026, 9, 24, 12), { mode: "fixed_time", fixed_plan: "daily", hour: 2, minute: 30 }, "Europe/Berlin", "2026-10-25T00:30:00.000Z"],
-      ["New York after the change forward", Date.UTC(2026, 2, 8, 12), { mode: "fixed_time", fixed_plan: "daily", hour: 9, minute: 0 }, "America/New_York", "2026-03-08T13:00:00.000Z"],
+      [
+        "daily, later the same day",
+        Date.UTC(2026, 0, 1, 0),
+        { mode: "fixed_time", fixed_plan: "daily", hour: 9, minute: 0 },
+        "Asia/Shanghai",
+        "2026-01-01T01:00:00.000Z",
+      ],
+      [
+        "daily, passed today",
+        Date.UTC(2026, 0, 1, 12),
+        { mode: "fixed_time", fixed_plan: "daily", hour: 9, minute: 0 },
+        "Asia/Shanghai",
+        "2026-01-02T01:00:00.000Z",
+      ],
+      [
+        "weekly on Sunday",
+        Date.UTC(2026, 0, 1, 12),
+        { mode: "fixed_time", fixed_plan: "weekly", hour: 7, minute: 5, weekday: 0 },
+        "UTC",
+        "2026-01-04T07:05:00.000Z",
+      ],
+      [
+        "monthly day 31 skips April",
+        Date.UTC(2026, 3, 1),
+        { mode: "fixed_time", fixed_plan: "monthly", hour: 0, minute: 0, day: 31 },
+        "UTC",
+        "2026-05-31T00:00:00.000Z",
+      ],
+      [
+        "a skipped 02:30 fires an hour on",
+        Date.UTC(2026, 2, 28, 12),
+        { mode: "fixed_time", fixed_plan: "daily", hour: 2, minute: 30 },
+        "Europe/Berlin",
+        "2026-03-29T01:30:00.000Z",
+      ],
+      [
+        "a doubled 02:30 fires at the first",
+        Date.UTC(2026, 9, 24, 12),
+        { mode: "fixed_time", fixed_plan: "daily", hour: 2, minute: 30 },
+        "Europe/Berlin",
+        "2026-10-25T00:30:00.000Z",
+      ],
+      [
+        "New York after the change forward",
+        Date.UTC(2026, 2, 8, 12),
+        { mode: "fixed_time", fixed_plan: "daily", hour: 9, minute: 0 },
+        "America/New_York",
+        "2026-03-08T13:00:00.000Z",
+      ],
       ["interval", 1000, { mode: "interval", interval_ms: 1500 }, "UTC", iso(2500)],
       ["absolute time ahead", 1000, { mode: "at", fire_at: 5000 }, "UTC", iso(5000)],
     ];
@@ -60,7 +102,10 @@ describe("triggers", () => {
       [timer({ mode: "fixed_time", fixed_plan: "daily", hour: 24 }), /config.hour must be 0-23/],
       [timer({ mode: "fixed_time", fixed_plan: "weekly", weekday: 7 }), /config.weekday must be 0-6/],
       [timer({ mode: "cron" }), /config.mode must be one of/],
-      [timer({ mode: "interval", interval_ms: 3_600_000 }, { expires_at: now + 60_000 }), /expires before it would first fire/],
+      [
+        timer({ mode: "interval", interval_ms: 3_600_000 }, { expires_at: now + 60_000 }),
+        /expires before it would first fire/,
+      ],
       [timer({ mode: "interval", interval_ms: 60_000 }, { expires_at: now - 1 }), /expires_at is in the past/],
       [timer({ mode: "interval", interval_ms: 60_000 }, { key: "external:x" }), /key must start with "timer:"/],
       [timer({ mode: "interval", interval_ms: 60_000 }, { target_session_id: "nope" }), /names no session/],
@@ -80,13 +125,19 @@ describe("triggers", () => {
     assert.match(created.token_once, /^[A-Za-z0-9_-]{32}$/);
     assert.equal(created.config.token_set, true);
     assert.equal(created.config.token, undefined);
-    const listed = (await call(server, "/api/v1/triggers", { token })).body.payload.find((t: any) => t.id === created.id);
+    const listed = (await call(server, "/api/v1/triggers", { token })).body.payload.find(
+      (t: any) => t.id === created.id,
+    );
     assert.equal(listed.token_once, "");
     assert.ok(!JSON.stringify(listed).includes(created.token_once));
-    const edited = (await call(server, `/api/v1/triggers/${created.id}`, { token, body: { ...body, name: "Inbox" } })).body.payload;
+    const edited = (await call(server, `/api/v1/triggers/${created.id}`, { token, body: { ...body, name: "Inbox" } }))
+      .body.payload;
     assert.equal(edited.token_once, "");
     assert.equal(edited.name, "Inbox");
-    const wrong = await call(server, `/api/v1/triggers/${created.id}/fire`, { token, body: { token: "wrong-token", activation_message: "" } });
+    const wrong = await call(server, `/api/v1/triggers/${created.id}/fire`, {
+      token,
+      body: { token: "wrong-token", activation_message: "" },
+    });
     assert.equal(wrong.status, 403);
     const fired = await call(server, `/api/v1/triggers/${created.id}/fire`, {
       token,
@@ -102,10 +153,15 @@ describe("triggers", () => {
 
   it("fires a timer on the fast clock into its session, stops at the fire limit, and toggles", async () => {
     await call(server, "/__control/triggers/clock", { body: { speed: 600 } });
+    // a session of its own, idle, so that the first hit is stored at once
+    const sub = (await call(server, "/__control/sessions/sub", { body: { name: "Ticks" } })).body.payload;
     const created = (
       await call(server, "/api/v1/triggers", {
         token,
-        body: timer({ mode: "interval", interval_ms: "60000" }, { max_fire_count: "2", activation_message: "tick" }),
+        body: timer(
+          { mode: "interval", interval_ms: "60000" },
+          { max_fire_count: "2", activation_message: "tick", target_session_id: sub.id },
+        ),
       })
     ).body.payload;
     assert.ok(created.next_fire_at > Date.now() - 1000 && created.next_fire_at < Date.now() + 1000);
@@ -117,13 +173,26 @@ describe("triggers", () => {
     assert.equal(current.fire_count, 2);
     assert.equal(current.enabled, false, "the limit switches it off");
     assert.equal(current.next_fire_at, 0);
-    const stored = (await call(server, "/__control/sessions/stored", { body: { session_id: mainId } })).body.payload;
-    assert.ok(stored.some((m: any) => m.role === "user" && JSON.stringify(m.content).includes("tick")), JSON.stringify(stored).slice(0, 800));
+    const stored = (await call(server, "/__control/sessions/stored", { body: { session_id: sub.id } })).body.payload;
+    assert.ok(
+      stored.some((m: any) => m.role === "user" && JSON.stringify(m.content).includes("tick")),
+      JSON.stringify(stored).slice(0, 800),
+    );
     const refused = await call(server, `/api/v1/triggers/${created.id}/toggle`, { token, body: { enabled: true } });
     assert.match(refused.body.message, /fire limit/);
-    const raised = await call(server, `/api/v1/triggers/${created.id}`, { token, body: { ...timer({ mode: "interval", interval_ms: 60000 }), key: created.key, enabled: false, max_fire_count: 0 } });
+    const raised = await call(server, `/api/v1/triggers/${created.id}`, {
+      token,
+      body: {
+        ...timer({ mode: "interval", interval_ms: 60000 }),
+        key: created.key,
+        target_session_id: sub.id,
+        enabled: false,
+        max_fire_count: 0,
+      },
+    });
     assert.equal(raised.status, 200, raised.text);
-    const on = (await call(server, `/api/v1/triggers/${created.id}/toggle`, { token, body: { enabled: true } })).body.payload;
+    const on = (await call(server, `/api/v1/triggers/${created.id}/toggle`, { token, body: { enabled: true } })).body
+      .payload;
     assert.equal(on.enabled, true);
     assert.ok(on.next_fire_at > 0);
     await call(server, "/__control/triggers/clock", { body: { speed: 1 } });
