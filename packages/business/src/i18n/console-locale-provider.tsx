@@ -10,6 +10,7 @@ import {
   translateIn,
   type TranslateOptions,
 } from "./instance";
+import { queuePreferenceWrite } from "./preference-writes";
 import {
   announceUserLanguageChange,
   clearStoredConsoleLocale,
@@ -26,7 +27,10 @@ import {
 export type ConsoleTranslate = (key: string, options?: TranslateOptions) => string;
 
 export interface ConsoleLocaleContextValue {
+  /** the language on screen */
   locale: ConsoleLocale;
+  /** the language last asked for: it differs from `locale` while its dictionary loads */
+  requestedLocale: ConsoleLocale;
   setLocale: (locale: unknown) => void;
   t: ConsoleTranslate;
 }
@@ -115,13 +119,20 @@ export function ConsoleLocaleProvider<P extends ReplyLanguagePreference = ReplyL
       clearStoredConsoleLocale();
       let read: P | undefined;
       try {
-        read = await readPreference();
-        let result = read;
+        let result: P;
         if (requested) {
+          // Read and write back as one step, never between another writer's read and write.
           const mode = localeToResponseLanguageMode(requested);
-          if (mode !== read.response_language_mode) {
-            result = await savePreference({ ...read, response_language_mode: mode });
-          }
+          result = await queuePreferenceWrite(async () => {
+            const current = await readPreference();
+            read = current;
+            return mode === current.response_language_mode
+              ? current
+              : savePreference({ ...current, response_language_mode: mode });
+          });
+        } else {
+          read = await readPreference();
+          result = read;
         }
         if (!isCurrent() || !auth.hasSession()) return;
         applyLocale(responseLanguageModeToLocale(result.response_language_mode));
@@ -206,7 +217,7 @@ export function ConsoleLocaleProvider<P extends ReplyLanguagePreference = ReplyL
 
   const value = useMemo<ConsoleLocaleContextValue>(() => {
     const onScreen = shownLocale ?? locale;
-    return { locale: onScreen, setLocale, t: bindTranslate(onScreen) };
+    return { locale: onScreen, requestedLocale: locale, setLocale, t: bindTranslate(onScreen) };
   }, [shownLocale, locale, setLocale]);
 
   return (
@@ -236,6 +247,7 @@ export function useOptionalConsoleLocale(): ConsoleLocaleContextValue {
     const locale = normaliseConsoleLocale(readStoredConsoleLocale());
     return {
       locale,
+      requestedLocale: locale,
       setLocale: (next: unknown) => {
         storeConsoleLocale(next);
       },

@@ -103,6 +103,43 @@ describe("default interaction card", () => {
     ]);
   });
 
+  it("a save right after a language switch keeps both: neither write carries the other's old fields", async () => {
+    act(() => root.unmount());
+    // One record on a slow server: the language switch reads it, then writes it back 40 ms later.
+    let server: UserPreference = { ...stored };
+    const later = <T,>(ms: number, value: () => T) => new Promise<T>((resolve) => setTimeout(() => resolve(value()), ms));
+    api.requestJSON.mockReset();
+    api.requestJSON.mockImplementation(async (_path, body, method) => {
+      if (method === "POST") server = { ...(body as UserPreference) };
+      return { ...server };
+    });
+    const deps: ConsoleLocaleDeps<UserPreference> = {
+      auth: { hasSession: () => true, subscribe: () => () => undefined },
+      readPreference: () => later(1, () => ({ ...server })),
+      savePreference: (p) => later(40, () => (server = { ...p })),
+    };
+    root = createRoot(container);
+    await act(async () =>
+      root.render(
+        <ConsoleLocaleProvider deps={deps as ConsoleLocaleDeps}>
+          <QueryClientProvider client={new QueryClient()}>
+            <DefaultInteractionCard />
+          </QueryClientProvider>
+        </ConsoleLocaleProvider>,
+      ),
+    );
+    await vi.waitFor(() => expect(container.querySelector<HTMLSelectElement>("#replyDetail")?.value).toBe("concise"));
+
+    select("responseLanguageMode", "en");
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 5)));
+    select("replyDetail", "detailed");
+    act(() => container.querySelector("form")!.requestSubmit());
+    await vi.waitFor(() => expect(api.requestJSON.mock.calls.some(([, , method]) => method === "POST")).toBe(true));
+    await flush();
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 60)));
+    expect(server).toEqual({ ...stored, response_language_mode: "en", reply_detail: "detailed" });
+  });
+
   it("shows a failed read with a retry that reads again", async () => {
     act(() => root.unmount());
     api.requestJSON.mockReset();

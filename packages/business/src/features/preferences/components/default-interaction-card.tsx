@@ -23,7 +23,8 @@ const WORKFLOW = [
 ] as const;
 
 function PreferenceForm({ record }: { record: UserPreference }) {
-  const { t, locale, setLocale } = useConsoleLocale();
+  // The reply language is the language asked for, also while its dictionary still loads.
+  const { t, requestedLocale: locale, setLocale } = useConsoleLocale();
   const save = useSavePreference();
   const [working, setWorking] = useState(record);
   useEffect(() => setWorking(record), [record]);
