@@ -2,12 +2,15 @@ import { CircleCheck, Info, LoaderCircle, OctagonX, TriangleAlert } from "lucide
 import { useTheme } from "next-themes";
 import { Toaster } from "sonner";
 
-/** Toasts: top right, each with a close button, following the colour mode. */
+/**
+ * Toasts: bottom right, clear of the page headers and their action buttons, each with a close
+ * button, following the colour mode.
+ */
 export function ConsoleToaster() {
   const { resolvedTheme } = useTheme();
   return (
     <Toaster
-      position="top-right"
+      position="bottom-right"
       closeButton
       theme={resolvedTheme === "dark" ? "dark" : "light"}
       icons={{
