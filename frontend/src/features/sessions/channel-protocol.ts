@@ -10,7 +10,14 @@ import {
   type UsageRecord,
 } from "./session-message";
 import { TOOL_STATUSES, type ToolStatus } from "./timeline-node";
-import { messageIdSchema, messageIdText, sessionIdSchema, sessionIdText, type MessageId, type SessionId } from "@orvane/business/validation/ids";
+import {
+  messageIdSchema,
+  messageIdText,
+  sessionIdSchema,
+  sessionIdText,
+  type MessageId,
+  type SessionId,
+} from "@orvane/business/validation/ids";
 import { absentIfNull, bool, jsonObject, optionalInt, str, stringList } from "./wire-fields";
 
 export const PROTOCOL_VERSION = 1;
@@ -192,7 +199,13 @@ export type ChannelEvent =
   | { type: "connected"; channelId: string; connectionId: string }
   | { type: "connection_state"; state: "reconnecting" }
   | { type: "chat_notice"; code: NoticeCode; data: NoticeData; sessionId: SessionId }
-  | { type: "chat_runtime"; assistantMessageId: MessageId; refreshPlanState: boolean; sessionId: SessionId; status: string }
+  | {
+      type: "chat_runtime";
+      assistantMessageId: MessageId;
+      refreshPlanState: boolean;
+      sessionId: SessionId;
+      status: string;
+    }
   | { type: "session_runtime"; lastRoundStatus: string; sessionId: SessionId; status: string }
   | { type: "chat_guidance"; items: GuidanceItem[]; sessionId: SessionId }
   | { type: "pending_request"; request: PendingRequest | null; sessionId: SessionId }
@@ -271,11 +284,14 @@ const inbound: Record<string, InboundEntry> = {
       sessionId: p.session_id,
     }),
   ),
-  "session.sync_end": entry(z.object({ last_message_id: messageIdText(), session_id: sessionIdSchema }), (p): ChannelEvent => ({
-    type: "session_sync_end",
-    lastMessageId: p.last_message_id,
-    sessionId: p.session_id,
-  })),
+  "session.sync_end": entry(
+    z.object({ last_message_id: messageIdText(), session_id: sessionIdSchema }),
+    (p): ChannelEvent => ({
+      type: "session_sync_end",
+      lastMessageId: p.last_message_id,
+      sessionId: p.session_id,
+    }),
+  ),
   "chat.tool_call": entry(toolCallSchema, (p): ChannelEvent => {
     const event: ChatToolCallEvent = {
       type: "chat_tool_call",

@@ -301,7 +301,12 @@ describe("runtime nodes", () => {
 
   it("replaces the earlier node when a later event for the same call has a new message id", () => {
     let list = upsertRuntimeToolNode([], sid("s1"), toolEvent({ inputPreview: '{"q":1}' }), t);
-    list = upsertRuntimeToolNode(list, sid("s1"), toolEvent({ messageId: mid("51"), status: "done", outputPreview: "found" }), t);
+    list = upsertRuntimeToolNode(
+      list,
+      sid("s1"),
+      toolEvent({ messageId: mid("51"), status: "done", outputPreview: "found" }),
+      t,
+    );
     expect(list).toHaveLength(1);
     const node = list[0] as ToolMessageNode;
     expect(node).toMatchObject({
@@ -314,7 +319,12 @@ describe("runtime nodes", () => {
     expect(node.rawMessage.content.text).toBe('input\n{"q":1}\n\noutput\nfound');
     // the same event again changes nothing
     expect(
-      upsertRuntimeToolNode(list, sid("s1"), toolEvent({ messageId: mid("51"), status: "done", outputPreview: "found" }), t),
+      upsertRuntimeToolNode(
+        list,
+        sid("s1"),
+        toolEvent({ messageId: mid("51"), status: "done", outputPreview: "found" }),
+        t,
+      ),
     ).toBe(list);
   });
 
@@ -356,11 +366,21 @@ describe("runtime nodes", () => {
   });
 
   it("keeps the live turn for an unchanged chunk and its creation time for a changed one", () => {
-    const first = upsertRuntimeAssistantTurn([], sid("s1"), { messageId: mid("60"), text: "He", reasoningContent: "" }, t);
-    expect(upsertRuntimeAssistantTurn(first, sid("s1"), { messageId: mid("60"), text: "He", reasoningContent: "" }, t)).toBe(
-      first,
+    const first = upsertRuntimeAssistantTurn(
+      [],
+      sid("s1"),
+      { messageId: mid("60"), text: "He", reasoningContent: "" },
+      t,
     );
-    const second = upsertRuntimeAssistantTurn(first, sid("s1"), { messageId: mid("60"), text: "Hello", reasoningContent: "" }, t);
+    expect(
+      upsertRuntimeAssistantTurn(first, sid("s1"), { messageId: mid("60"), text: "He", reasoningContent: "" }, t),
+    ).toBe(first);
+    const second = upsertRuntimeAssistantTurn(
+      first,
+      sid("s1"),
+      { messageId: mid("60"), text: "Hello", reasoningContent: "" },
+      t,
+    );
     expect(second).toHaveLength(1);
     expect(second[0].rawMessage.created_at).toBe(first[0].rawMessage.created_at);
     expect(clearEmptyRuntimeAssistantTurns(second)).toBe(second);
@@ -398,7 +418,10 @@ describe("visible nodes", () => {
   it("adds a thinking turn while hidden tools run and no answer streams", () => {
     const nodes = mergeLiveNodes(history, runningTool);
     expect(visibleNodes(nodes, true, sid("s1"), true, t)).toBe(nodes);
-    expect(ids(visibleNodes(nodes, false, sid("s1"), true, t))).toEqual(["user:10", "runtime:hidden-tools-thinking:s1"]);
+    expect(ids(visibleNodes(nodes, false, sid("s1"), true, t))).toEqual([
+      "user:10",
+      "runtime:hidden-tools-thinking:s1",
+    ]);
     expect(ids(visibleNodes(nodes, false, sid("s1"), false, t))).toEqual(["user:10"]);
     const streaming = upsertRuntimeAssistantTurn(
       runningTool,

@@ -52,7 +52,13 @@ function setup() {
   const end = (lastMessageId: string, sessionId = S) =>
     emit({ type: "session_sync_end", lastMessageId: mid(lastMessageId), sessionId });
   const runtime = (status: string, assistantMessageId = "") =>
-    emit({ type: "chat_runtime", status, assistantMessageId: mid(assistantMessageId), refreshPlanState: false, sessionId: S });
+    emit({
+      type: "chat_runtime",
+      status,
+      assistantMessageId: mid(assistantMessageId),
+      refreshPlanState: false,
+      sessionId: S,
+    });
   const chunk = (messageId: string, text: string, reasoning = "") =>
     emit({
       type: "chat_stream_chunk",

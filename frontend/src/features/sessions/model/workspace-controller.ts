@@ -104,7 +104,11 @@ export class WorkspaceController {
     for (const listener of [...this.listeners]) listener();
   }
 
-  private withMember(name: "firstSyncEnded" | "interrupting" | "compressInFlight", id: SessionId, present: boolean): void {
+  private withMember(
+    name: "firstSyncEnded" | "interrupting" | "compressInFlight",
+    id: SessionId,
+    present: boolean,
+  ): void {
     const current = this.state[name];
     if (current.has(id) === present) return;
     const next = new Set(current);
