@@ -186,7 +186,7 @@ export function TriggerEditor({ trigger, initial, onClose, onSaved }: TriggerEdi
           true,
         )}
         {form.type === "timer" ? (
-          <TimerSection form={form} setForm={setForm} field={field} text={text} />
+          <TimerSection id={id} form={form} setForm={setForm} field={field} text={text} />
         ) : (
           text("token", t("triggers.token"), t("triggers.externalPortalAuthenticationTokenLeave"), {
             placeholder: t("triggers.leftBlankServerGenerateTokenPlaceholder"),
@@ -208,18 +208,19 @@ export function TriggerEditor({ trigger, initial, onClose, onSaved }: TriggerEdi
 }
 
 function TimerSection({
+  id,
   form,
   setForm,
   field,
   text,
 }: {
+  id: string;
   form: TriggerForm;
   setForm: (update: (f: TriggerForm) => TriggerForm) => void;
   field: (key: string, label: string, help: string, control: ReactNode, wide?: boolean) => ReactNode;
   text: (key: keyof TriggerForm, label: string, help: string, extra?: Record<string, unknown>) => ReactNode;
 }) {
   const { t } = useTranslation();
-  const id = useId();
   return (
     <>
       {field(
