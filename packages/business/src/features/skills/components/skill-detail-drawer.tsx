@@ -1,7 +1,6 @@
-import { Dialog } from "@base-ui/react/dialog";
-import { FileText, LoaderCircle, X } from "lucide-react";
+import { FileText, LoaderCircle } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { Button } from "../../../ui/button";
+import { Drawer, DrawerBody } from "../../../ui/drawer";
 import { Badge, EmptyState } from "../../../ui/feedback";
 import { StatusBadge } from "../../../ui/status-badge";
 import type { SkillDetail, SkillRecord } from "../api/skill-records";
@@ -30,81 +29,65 @@ export function SkillDetailDrawer(props: SkillDetailDrawerProps) {
     t("adminSkills.skillDetailsTitle");
   const summary = detail ? summaryStatusLabel(detail.summary_status) : null;
   return (
-    <Dialog.Root open={props.open} onOpenChange={props.onOpenChange}>
-      <Dialog.Portal>
-        <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup
-          data-testid="skill-detail-drawer"
-          className="fixed top-0 right-0 z-40 flex h-full w-[min(100vw,36rem)] flex-col border-l border-zinc-200 bg-white shadow-xl outline-none dark:border-zinc-800 dark:bg-zinc-950"
-        >
-          <header className="flex items-start gap-3 border-b border-zinc-200 px-5 py-4 dark:border-zinc-800">
-            <div className="min-w-0 flex-1">
-              <Dialog.Title className="truncate text-base font-semibold text-zinc-900 dark:text-zinc-50">
-                {title}
-              </Dialog.Title>
-              <Dialog.Description className="text-xs text-zinc-500 dark:text-zinc-400">
-                {t("adminSkills.detailsReadWhetherTheyEditedDescription")}
-              </Dialog.Description>
+    <Drawer
+      open={props.open}
+      onOpenChange={props.onOpenChange}
+      data-testid="skill-detail-drawer"
+      title={title}
+      description={t("adminSkills.detailsReadWhetherTheyEditedDescription")}
+      closeLabel={t("common.close")}
+    >
+      <DrawerBody>
+        {detail ? (
+          <div className="flex flex-col gap-5">
+            <div className="flex flex-wrap items-center gap-2" data-testid="skill-detail-badges">
+              <Badge>
+                {detail.assets_path.length} {t("adminSkills.resources")}
+              </Badge>
+              <AccessBadge skill={detail} />
+              {isDraft(detail) ? <StatusBadge tone="warning">{t("workGroups.versionDraft")}</StatusBadge> : null}
+              {summary && summary.tone === "warning" && summary.key ? (
+                <StatusBadge tone="warning">{t(summary.key)}</StatusBadge>
+              ) : null}
+              <Badge>v{skillVersion(detail.meta)}</Badge>
             </div>
-            <Dialog.Close render={<Button variant="ghost" size="icon" aria-label={t("common.close")} />}>
-              <X aria-hidden />
-            </Dialog.Close>
-          </header>
-          <div className="min-h-0 flex-1 overflow-auto px-5 py-4">
-            {detail ? (
-              <div className="flex flex-col gap-5">
-                <div className="flex flex-wrap items-center gap-2" data-testid="skill-detail-badges">
-                  <Badge>
-                    {detail.assets_path.length} {t("adminSkills.resources")}
-                  </Badge>
-                  <AccessBadge skill={detail} />
-                  {isDraft(detail) ? <StatusBadge tone="warning">{t("workGroups.versionDraft")}</StatusBadge> : null}
-                  {summary && summary.tone === "warning" && summary.key ? (
-                    <StatusBadge tone="warning">{t(summary.key)}</StatusBadge>
-                  ) : null}
-                  <Badge>v{skillVersion(detail.meta)}</Badge>
-                </div>
-                <section className="flex flex-col gap-2">
-                  <h3 className="text-sm font-medium text-zinc-900 dark:text-zinc-100">{t("adminSkills.skillText")}</h3>
-                  <pre
-                    data-testid="skill-detail-text"
-                    className="max-h-[40vh] overflow-auto rounded-md border border-zinc-200 bg-zinc-50 p-3 font-sans text-sm whitespace-pre-wrap break-words text-zinc-800 dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-200"
-                  >
-                    {detail.content}
-                  </pre>
-                </section>
-                <section className="flex flex-col gap-2">
-                  <h3 className="text-sm font-medium text-zinc-900 dark:text-zinc-100">
-                    {t("adminSkills.resourcePath")}
-                  </h3>
-                  {detail.assets_path.length === 0 ? (
-                    <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("adminSkills.accompanyingResources")}</p>
-                  ) : (
-                    <ul className="flex flex-col gap-1">
-                      {detail.assets_path.map((path) => (
-                        <li key={path}>
-                          <button
-                            type="button"
-                            onClick={() => props.onOpenResource(path.replace(/^\/+/, ""), detail)}
-                            className="flex w-full items-center gap-2 rounded-md px-2 py-1 text-left font-mono text-xs text-zinc-700 hover:bg-zinc-100 dark:text-zinc-300 dark:hover:bg-zinc-800"
-                          >
-                            <FileText className="size-3.5 shrink-0" aria-hidden />
-                            <span className="truncate">{path}</span>
-                          </button>
-                        </li>
-                      ))}
-                    </ul>
-                  )}
-                </section>
-              </div>
-            ) : props.loading ? (
-              <EmptyState icon={<LoaderCircle className="animate-spin" />} title={t("common.reading")} />
-            ) : (
-              <EmptyState title={t("adminSkills.skillTitle")} description={t("adminSkills.detailEmptyDescription")} />
-            )}
+            <section className="flex flex-col gap-2">
+              <h3 className="text-sm font-medium text-zinc-900 dark:text-zinc-100">{t("adminSkills.skillText")}</h3>
+              <pre
+                data-testid="skill-detail-text"
+                className="max-h-[40vh] overflow-auto rounded-md border border-zinc-200 bg-zinc-50 p-3 font-sans text-sm whitespace-pre-wrap break-words text-zinc-800 dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-200"
+              >
+                {detail.content}
+              </pre>
+            </section>
+            <section className="flex flex-col gap-2">
+              <h3 className="text-sm font-medium text-zinc-900 dark:text-zinc-100">{t("adminSkills.resourcePath")}</h3>
+              {detail.assets_path.length === 0 ? (
+                <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("adminSkills.accompanyingResources")}</p>
+              ) : (
+                <ul className="flex flex-col gap-1">
+                  {detail.assets_path.map((path) => (
+                    <li key={path}>
+                      <button
+                        type="button"
+                        onClick={() => props.onOpenResource(path.replace(/^\/+/, ""), detail)}
+                        className="flex w-full items-center gap-2 rounded-md px-2 py-1 text-left font-mono text-xs text-zinc-700 hover:bg-zinc-100 dark:text-zinc-300 dark:hover:bg-zinc-800"
+                      >
+                        <FileText className="size-3.5 shrink-0" aria-hidden />
+                        <span className="truncate">{path}</span>
+                      </button>
+                    </li>
+                  ))}
+                </ul>
+              )}
+            </section>
           </div>
-        </Dialog.Popup>
-      </Dialog.Portal>
-    </Dialog.Root>
+        ) : props.loading ? (
+          <EmptyState icon={<LoaderCircle className="animate-spin" />} title={t("common.reading")} />
+        ) : (
+          <EmptyState title={t("adminSkills.skillTitle")} description={t("adminSkills.detailEmptyDescription")} />
+        )}
+      </DrawerBody>
+    </Drawer>
   );
 }
