@@ -27,93 +27,111 @@ function ChartCard({ title, children, testId }: { title: string; children: React
 
 const axis = { stroke: "currentColor", fontSize: 11, tickLine: false, axisLine: false } as const;
 
+interface CurveLine {
+  key: string;
+  name: string;
+  /** a chart colour, 1-based */
+  color: number;
+  width?: number;
+}
+
+/** The bucket labeller of a report, in the console's locale. */
+function useBucketLabels(report: TokenUsageReport, locale: string) {
+  return useMemo(() => bucketLabeller(report.range, locale, report.timezone), [report.range, report.timezone, locale]);
+}
+
+/** One card with a line per entry of `lines` over the labelled buckets of `data`. */
+function CurveCard({
+  title,
+  testId,
+  data,
+  lines,
+  yAxis,
+  tooltip,
+  animated = true,
+}: {
+  title: string;
+  testId: string;
+  /** rows holding a `label` for the axis and a value under each line's key */
+  data: readonly object[];
+  lines: readonly CurveLine[];
+  yAxis: { width: number; compact?: boolean };
+  tooltip?: React.ComponentProps<typeof Tooltip>;
+  animated?: boolean;
+}) {
+  return (
+    <ChartCard title={title} testId={testId}>
+      <LineChart data={data as object[]} margin={{ top: 4, right: 8, bottom: 0, left: 0 }}>
+        <CartesianGrid vertical={false} strokeOpacity={0.2} />
+        <XAxis dataKey="label" {...axis} minTickGap={18} />
+        <YAxis
+          {...axis}
+          width={yAxis.width}
+          allowDecimals={yAxis.compact ? undefined : false}
+          tickFormatter={yAxis.compact ? (v: number) => compactCount(v) : undefined}
+        />
+        <Tooltip {...tooltip} />
+        <Legend wrapperStyle={{ fontSize: 12 }} />
+        {lines.map((line) => (
+          <Line
+            key={line.key}
+            type="monotone"
+            dot={false}
+            isAnimationActive={animated}
+            dataKey={line.key}
+            name={line.name}
+            stroke={color(line.color)}
+            strokeWidth={line.width ?? 2}
+          />
+        ))}
+      </LineChart>
+    </ChartCard>
+  );
+}
+
 /** The token curve and the call curve of a report, side by side on wide screens. */
 export function TokenUsageCurves({ report, locale }: { report: TokenUsageReport; locale: string }) {
   const { t } = useTranslation();
-  const labels = useMemo(
-    () => bucketLabeller(report.range, locale, report.timezone),
-    [report.range, report.timezone, locale],
-  );
+  const labels = useBucketLabels(report, locale);
   const data = useMemo(
     () => report.points.map((point) => ({ ...point, label: labels.short(point.start_at_ms) })),
     [report.points, labels],
   );
-  const tooltip = {
+  const numberFormat = new Intl.NumberFormat(locale);
+  const tooltip: React.ComponentProps<typeof Tooltip> = {
     labelFormatter: (_: unknown, payload: readonly { payload?: { start_at_ms?: number } }[]) => {
       const ms = payload?.[0]?.payload?.start_at_ms;
       return typeof ms === "number" ? labels.long(ms) : "";
     },
+    formatter: (v) => numberFormat.format(Number(v)),
     contentStyle: { fontSize: 12, borderRadius: 8 },
   };
-  const numberFormat = new Intl.NumberFormat(locale);
   return (
     <div className="grid gap-4 text-zinc-500 lg:grid-cols-2 dark:text-zinc-400">
-      <ChartCard title={t("adminTokenUsage.tokenCurve")} testId="token-curve">
-        <LineChart data={data} margin={{ top: 4, right: 8, bottom: 0, left: 0 }}>
-          <CartesianGrid vertical={false} strokeOpacity={0.2} />
-          <XAxis dataKey="label" {...axis} minTickGap={18} />
-          <YAxis {...axis} width={44} tickFormatter={(v: number) => compactCount(v)} />
-          <Tooltip {...tooltip} formatter={(v) => numberFormat.format(Number(v))} />
-          <Legend wrapperStyle={{ fontSize: 12 }} />
-          <Line
-            type="monotone"
-            dot={false}
-            dataKey="prompt_tokens"
-            name={t("adminTokenUsage.inputTokens")}
-            stroke={color(1)}
-            strokeWidth={2}
-          />
-          <Line
-            type="monotone"
-            dot={false}
-            dataKey="cached_prompt_tokens"
-            name={t("adminTokenUsage.cachedTokens")}
-            stroke={color(2)}
-            strokeWidth={2}
-          />
-          <Line
-            type="monotone"
-            dot={false}
-            dataKey="completion_tokens"
-            name={t("adminTokenUsage.outputTokens")}
-            stroke={color(3)}
-            strokeWidth={2}
-          />
-          <Line
-            type="monotone"
-            dot={false}
-            dataKey="total_tokens"
-            name={t("adminTokenUsage.totalTokens")}
-            stroke={color(5)}
-            strokeWidth={2.5}
-          />
-        </LineChart>
-      </ChartCard>
-      <ChartCard title={t("adminTokenUsage.callCurve")} testId="call-curve">
-        <LineChart data={data} margin={{ top: 4, right: 8, bottom: 0, left: 0 }}>
-          <CartesianGrid vertical={false} strokeOpacity={0.2} />
-          <XAxis dataKey="label" {...axis} minTickGap={18} />
-          <YAxis {...axis} width={36} allowDecimals={false} />
-          <Tooltip {...tooltip} formatter={(v) => numberFormat.format(Number(v))} />
-          <Legend wrapperStyle={{ fontSize: 12 }} />
-          <Line
-            type="monotone"
-            dot={false}
-            dataKey="call_count"
-            name={t("adminTokenUsage.modelCalls")}
-            stroke={color(4)}
-            strokeWidth={2.5}
-          />
-          <Line
-            type="monotone"
-            dot={false}
-            dataKey="tool_call_count"
-            name={t("adminTokenUsage.toolCalls")}
-            stroke={color(1)}
-            strokeWidth={2.5}
-          />
-        </LineChart>
-      </ChartCard>
+      <CurveCard
+        title={t("adminTokenUsage.tokenCurve")}
+        testId="token-curve"
+        data={data}
+        yAxis={{ width: 44, compact: true }}
+        tooltip={tooltip}
+        lines={[
+          { key: "prompt_tokens", name: t("adminTokenUsage.inputTokens"), color: 1 },
+          { key: "cached_prompt_tokens", name: t("adminTokenUsage.cachedTokens"), color: 2 },
+          { key: "completion_tokens", name: t("adminTokenUsage.outputTokens"), color: 3 },
+          { key: "total_tokens", name: t("adminTokenUsage.totalTokens"), color: 5, width: 2.5 },
+        ]}
+      />
+      <CurveCard
+        title={t("adminTokenUsage.callCurve")}
+        testId="call-curve"
+        data={data}
+        yAxis={{ width: 36 }}
+        tooltip={tooltip}
+        lines={[
+          { key: "call_count", name: t("adminTokenUsage.modelCalls"), color: 4, width: 2.5 },
+          { key: "tool_call_count", name: t("adminTokenUsage.toolCalls"), color: 1, width: 2.5 },
+        ]}
+      />
     </div>
   );
 }
@@ -131,10 +149,7 @@ export function TokenUsageUserCurve({
   displayNames?: Record<string, string>;
 }) {
   const { t } = useTranslation();
-  const labels = useMemo(
-    () => bucketLabeller(report.range, locale, report.timezone),
-    [report.range, report.timezone, locale],
-  );
+  const labels = useBucketLabels(report, locale);
   const data = useMemo(
     () =>
       report.points.map((point) => {
@@ -149,27 +164,18 @@ export function TokenUsageUserCurve({
     [report, labels],
   );
   return (
-    <ChartCard title={t("adminTokenUsage.userTokenCurve")} testId="user-curve">
-      <LineChart data={data}>
-        <CartesianGrid vertical={false} strokeOpacity={0.2} />
-        <XAxis dataKey="label" {...axis} minTickGap={18} />
-        <YAxis {...axis} width={44} tickFormatter={(v: number) => compactCount(v)} />
-        <Tooltip />
-        <Legend wrapperStyle={{ fontSize: 12 }} />
-        {report.users.map((user, index) => (
-          <Line
-            key={user.user_id}
-            type="monotone"
-            dot={false}
-            isAnimationActive={false}
-            dataKey={user.user_id}
-            name={displayNames[user.user_id] || user.user_id}
-            stroke={color(USER_COLORS[index % USER_COLORS.length])}
-            strokeWidth={2}
-          />
-        ))}
-      </LineChart>
-    </ChartCard>
+    <CurveCard
+      title={t("adminTokenUsage.userTokenCurve")}
+      testId="user-curve"
+      data={data}
+      yAxis={{ width: 44, compact: true }}
+      animated={false}
+      lines={report.users.map((user, index) => ({
+        key: user.user_id,
+        name: displayNames[user.user_id] || user.user_id,
+        color: USER_COLORS[index % USER_COLORS.length],
+      }))}
+    />
   );
 }
 
