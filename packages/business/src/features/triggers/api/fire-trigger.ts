@@ -26,6 +26,8 @@ export async function fireTrigger(id: TriggerId, body: FireBody) {
 export function useFireTrigger() {
   const client = useQueryClient();
   return useMutation({
+    // The token typed for the call must not outlive it in the mutation cache.
+    gcTime: 0,
     mutationFn: ({ id, body }: { id: TriggerId; body: FireBody }) => fireTrigger(id, body),
     onSuccess: async ({ trigger }) => {
       putTrigger(client, trigger);

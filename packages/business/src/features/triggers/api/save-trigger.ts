@@ -25,6 +25,8 @@ export function putTrigger(client: QueryClient, trigger: Trigger): void {
 export function useSaveTrigger() {
   const client = useQueryClient();
   return useMutation({
+    // A typed or generated token must not outlive the call in the mutation cache.
+    gcTime: 0,
     mutationFn: ({ id, body }: { id: TriggerId | null; body: TriggerBody }) => saveTrigger(id, body),
     onSuccess: async (trigger) => {
       putTrigger(client, trigger);
