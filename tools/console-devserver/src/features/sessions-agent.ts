@@ -26,6 +26,7 @@ export type ScriptName =
   | "fail"
   | "compress"
   | "plan"
+  | "artifact"
   | "answer";
 
 /** Trigger words, checked in this order against the lower-cased message text. */
@@ -34,6 +35,7 @@ export const SCRIPTS: ReadonlyArray<{ name: ScriptName; words: string[] }> = [
   { name: "approval", words: ["approval", "approve"] },
   { name: "question", words: ["question", "ask me"] },
   { name: "plan", words: ["plan"] },
+  { name: "artifact", words: ["artifact"] },
   { name: "cards", words: ["cards", "every tool"] },
   { name: "hostile", words: ["hostile"] },
   { name: "huge", words: ["huge"] },
@@ -284,6 +286,9 @@ export class ScriptedAgent {
           break;
         case "cards":
           await this.cards();
+          break;
+        case "artifact":
+          await this.stream("", "I wrote the summary to `artifacts/summary.md` in this session's folder.", 120);
           break;
         case "code":
           await this.stream("The user wants code; show a few languages.", CODE_ANSWER, 520);
