@@ -20,7 +20,7 @@ export function HelpLabel({ htmlFor, children, help }: { htmlFor?: string; child
         </button>
         <span
           role="tooltip"
-          className="pointer-events-none absolute top-full left-0 z-50 mt-1 hidden w-64 rounded-md bg-zinc-900 px-2 py-1 text-xs text-white shadow-md group-focus-within:block group-hover:block dark:bg-zinc-100 dark:text-zinc-900"
+          className="pointer-events-none absolute top-full left-0 z-50 mt-1 hidden w-64 rounded-md bg-zinc-900 px-2 py-1 text-xs text-white shadow-md group-hover:block group-has-[:focus-visible]:block dark:bg-zinc-100 dark:text-zinc-900"
         >
           {help}
         </span>
