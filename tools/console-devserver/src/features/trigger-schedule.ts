@@ -40,7 +40,11 @@ function formatter(timeZone: string): Intl.DateTimeFormat {
 const WEEKDAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
 
 export function wallClock(at: number, timeZone: string): Wall {
-  const parts = Object.fromEntries(formatter(timeZone).formatToParts(at).map((p) => [p.type, p.value]));
+  const parts = Object.fromEntries(
+    formatter(timeZone)
+      .formatToParts(at)
+      .map((p) => [p.type, p.value]),
+  );
   return {
     year: Number(parts.year),
     month: Number(parts.month),
@@ -62,7 +66,14 @@ function offsetAt(at: number, timeZone: string): number {
  * The instant a wall-clock minute of a calendar day means in the zone: its first occurrence when the
  * clock goes back, and the same instant an hour on when the clock skips it.
  */
-export function zonedInstant(year: number, month: number, day: number, hour: number, minute: number, timeZone: string): number {
+export function zonedInstant(
+  year: number,
+  month: number,
+  day: number,
+  hour: number,
+  minute: number,
+  timeZone: string,
+): number {
   const naive = Date.UTC(year, month - 1, day, hour, minute);
   // The offsets a few hours either side cover both sides of any change.
   const candidates = [offsetAt(naive - 14_400_000, timeZone), offsetAt(naive + 14_400_000, timeZone)]

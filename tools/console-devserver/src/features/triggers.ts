@@ -94,9 +94,21 @@ export function checkTimerConfig(raw: unknown, now: number): TimerConfig {
       const hour = inRange(integer(raw, "hour", "config.hour"), "config.hour", 0, 23, 9);
       const minute = inRange(integer(raw, "minute", "config.minute"), "config.minute", 0, 59, 0);
       if (plan === "weekly")
-        return { mode, fixed_plan: plan, hour, minute, weekday: inRange(integer(raw, "weekday", "config.weekday"), "config.weekday", 0, 6, 1) };
+        return {
+          mode,
+          fixed_plan: plan,
+          hour,
+          minute,
+          weekday: inRange(integer(raw, "weekday", "config.weekday"), "config.weekday", 0, 6, 1),
+        };
       if (plan === "monthly")
-        return { mode, fixed_plan: plan, hour, minute, day: inRange(integer(raw, "day", "config.day"), "config.day", 1, 31, 1) };
+        return {
+          mode,
+          fixed_plan: plan,
+          hour,
+          minute,
+          day: inRange(integer(raw, "day", "config.day"), "config.day", 1, 31, 1),
+        };
       return { mode, fixed_plan: plan, hour, minute };
     }
     default:
@@ -144,7 +156,9 @@ function registerTriggers(ctx: FeatureContext, options: TriggersOptions): void {
     if (t.type !== "timer" || !t.enabled) return 0;
     const config = checkTimerConfig(t.config, Number.NEGATIVE_INFINITY);
     const next =
-      config.mode === "interval" ? after + Math.max(1, Math.round(config.interval_ms / speed)) : nextFire(config, after, timeZone);
+      config.mode === "interval"
+        ? after + Math.max(1, Math.round(config.interval_ms / speed))
+        : nextFire(config, after, timeZone);
     return t.expires_at > 0 && next >= t.expires_at ? 0 : next;
   };
 
@@ -262,8 +276,13 @@ function registerTriggers(ctx: FeatureContext, options: TriggersOptions): void {
       throw badRequest("the trigger has expired: change its expiry first");
     if (enabled && existing.max_fire_count > 0 && existing.fire_count >= existing.max_fire_count)
       throw badRequest("the trigger has reached its fire limit: raise the limit first");
-    if (enabled && existing.type === "timer" && checkTimerConfig(existing.config, Number.NEGATIVE_INFINITY).mode === "at") {
-      if (Number(existing.config.fire_at) <= now) throw badRequest("config.fire_at has passed: the trigger would never fire");
+    if (
+      enabled &&
+      existing.type === "timer" &&
+      checkTimerConfig(existing.config, Number.NEGATIVE_INFINITY).mode === "at"
+    ) {
+      if (Number(existing.config.fire_at) <= now)
+        throw badRequest("config.fire_at has passed: the trigger would never fire");
     }
     let updated!: StoredTrigger;
     doc.update((d) => {
@@ -290,7 +309,11 @@ function registerTriggers(ctx: FeatureContext, options: TriggersOptions): void {
     const t = doc.get().triggers.find((x) => x.id === id)!;
     let error = "";
     try {
-      sessions().deliver(t.user_id, t.target_session_id, message || t.activation_message || `Trigger ${t.name || t.key} fired`);
+      sessions().deliver(
+        t.user_id,
+        t.target_session_id,
+        message || t.activation_message || `Trigger ${t.name || t.key} fired`,
+      );
     } catch (e) {
       error = `the event could not be queued: ${(e as Error).message}`;
     }
@@ -319,7 +342,8 @@ function registerTriggers(ctx: FeatureContext, options: TriggersOptions): void {
     const b = isObject(body) ? body : {};
     if (t.type === "external") {
       const given = Buffer.from(hashToken(str(b.token).trim()));
-      if (!str(b.token).trim() || !timingSafeEqual(given, Buffer.from(t.token_hash))) throw forbidden("the token does not match");
+      if (!str(b.token).trim() || !timingSafeEqual(given, Buffer.from(t.token_hash)))
+        throw forbidden("the token does not match");
     }
     if (!t.enabled) throw badRequest("the trigger is disabled");
     if (t.expires_at > 0 && t.expires_at <= Date.now()) throw badRequest("the trigger has expired");
