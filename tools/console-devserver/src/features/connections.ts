@@ -77,8 +77,14 @@ function descriptorOf(channel: StoredChannel, connector: CatalogConnector, statu
       profile: connector.supported_profiles[0] ?? "",
       status,
     },
-    // the display name is the connector's own name: the console shows its localised name instead
-    target: { display_name: connector.name, account_hint: channel.account_hint, label: channel.resource_label, provider: connector.vendor },
+    // without an account hint the display name is the connector's own name (the console shows its
+    // localised name instead)
+    target: {
+      display_name: channel.account_hint ? "" : connector.name,
+      account_hint: channel.account_hint,
+      label: channel.resource_label,
+      provider: connector.vendor,
+    },
     tools: connector.connector_card.tools.map((tool, i) => ({
       tool_id: tool.tool_id,
       status: i === 0 ? "available" : "requires_reauth",
@@ -104,7 +110,8 @@ export const connectionsFeature: Feature = {
       return {
         ...rest,
         connector: connector ?? { id: channel.connector_card_id, connector_card_id: channel.connector_card_id },
-        connection_descriptors: connector && channel.auth_status === "authenticated" ? [descriptorOf(channel, connector)] : [],
+        connection_descriptors:
+          connector && channel.auth_status === "authenticated" ? [descriptorOf(channel, connector)] : [],
       };
     };
     const updateChannel = (userId: string, id: string, change: (c: StoredChannel) => void) =>
@@ -135,7 +142,8 @@ export const connectionsFeature: Feature = {
         qr_code_text: s.kind === "qr" ? s.qr_code_text : "",
         expires_at: s.kind === "qr" ? s.expires_at : 0,
         poll_interval_millis: settings.poll_interval_millis,
-        connection_descriptor: s.status === "authenticated" && channel && connector ? descriptorOf(channel, connector) : null,
+        connection_descriptor:
+          s.status === "authenticated" && channel && connector ? descriptorOf(channel, connector) : null,
         status: s.status,
       };
     };
@@ -145,7 +153,9 @@ export const connectionsFeature: Feature = {
       const channel = channelsOf(s.user_id).find((c) => c.connector_channel_id === s.connector_channel_id);
       if (!channel) return;
       const connector = connectorOf(s.connector_card_id);
-      const resource = connector?.connector_card.auth_flows.find((f) => f.id === s.flow_id)?.resource_list?.find((r) => r.resource_key === s.resource_key);
+      const resource = connector?.connector_card.auth_flows
+        .find((f) => f.id === s.flow_id)
+        ?.resource_list?.find((r) => r.resource_key === s.resource_key);
       updateChannel(s.user_id, channel.id, (c) => {
         c.auth_status = "authenticated";
         c.channel_status = "connected";
@@ -163,11 +173,15 @@ export const connectionsFeature: Feature = {
         s.message = "The QR code has expired.";
       }
     };
-    const lostSession = () => new ApiError(404, "auth_session_not_found: the auth session does not exist or has ended", 40410);
+    const lostSession = () =>
+      new ApiError(404, "auth_session_not_found: the auth session does not exist or has ended", 40410);
     const sessionFor = (userId: string, body: Record<string, unknown>) => {
       const s = authSessions.get(str(body.auth_session_id));
       if (!s || s.user_id !== userId) throw lostSession();
-      if (str(body.connector_channel_id) !== s.connector_channel_id || str(body.connector_card_id) !== s.connector_card_id)
+      if (
+        str(body.connector_channel_id) !== s.connector_channel_id ||
+        str(body.connector_card_id) !== s.connector_card_id
+      )
         throw badRequest("connector_card_id and connector_channel_id do not match the auth session");
       return s;
     };
@@ -179,7 +193,8 @@ export const connectionsFeature: Feature = {
       if (!isObject(body)) throw badRequest("a JSON object is required");
       const cardId = str(body.connector_card_id);
       const channelId = str(body.user_connector_id);
-      if ((cardId === "") === (channelId === "")) throw badRequest("send exactly one of connector_card_id and user_connector_id");
+      if ((cardId === "") === (channelId === ""))
+        throw badRequest("send exactly one of connector_card_id and user_connector_id");
       const userId = user!.id;
       let channel = channelId
         ? channelsOf(userId).find((c) => c.id === channelId)
@@ -190,8 +205,14 @@ export const connectionsFeature: Feature = {
       if (!channel) {
         const connector = connectorOf(cardId);
         if (!connector) throw notFound("connector not found");
-        if (channelsOf(userId).length >= MAX_CHANNELS_PER_USER) throw badRequest(`at most ${MAX_CHANNELS_PER_USER} connector channels`);
-        const session = sessions.create(userId, { name: connector.name, session_type: "connector", goal: "", can_delete: false });
+        if (channelsOf(userId).length >= MAX_CHANNELS_PER_USER)
+          throw badRequest(`at most ${MAX_CHANNELS_PER_USER} connector channels`);
+        const session = sessions.create(userId, {
+          name: connector.name,
+          session_type: "connector",
+          goal: "",
+          can_delete: false,
+        });
         const created: StoredChannel = {
           id: newId("uc-"),
           session_id: session.id,
@@ -225,7 +246,8 @@ export const connectionsFeature: Feature = {
         connector_channel_id: channel.connector_channel_id,
         request_id: newId("req-"),
         user_id: userId,
-        connection_descriptor: connector && channel.auth_status === "authenticated" ? descriptorOf(channel, connector) : null,
+        connection_descriptor:
+          connector && channel.auth_status === "authenticated" ? descriptorOf(channel, connector) : null,
       };
     });
 
@@ -234,7 +256,11 @@ export const connectionsFeature: Feature = {
       const userId = user!.id;
       const connector = connectorOf(str(body.connector_card_id));
       if (!connector) throw notFound("connector not found");
-      const channel = channelsOf(userId).find((c) => c.connector_channel_id === str(body.connector_channel_id) && c.connector_card_id === connector.connector_card_id);
+      const channel = channelsOf(userId).find(
+        (c) =>
+          c.connector_channel_id === str(body.connector_channel_id) &&
+          c.connector_card_id === connector.connector_card_id,
+      );
       if (!channel) throw notFound("connector channel not found");
       const flowId = str(body.flow_id);
       const flow = flowId ? connector.connector_card.auth_flows.find((f) => f.id === flowId) : defaultFlow(connector);
@@ -251,7 +277,8 @@ export const connectionsFeature: Feature = {
         // names only: a value may be a credential
         if (!field) throw badRequest(`input has an unknown field: ${name.slice(0, 64)}`);
         if (typeof value !== "string") throw badRequest(`input.${name} must be text`);
-        if (value.length > MAX_INPUT_CHARS) throw badRequest(`input.${name} is longer than ${MAX_INPUT_CHARS} characters`);
+        if (value.length > MAX_INPUT_CHARS)
+          throw badRequest(`input.${name} is longer than ${MAX_INPUT_CHARS} characters`);
       }
       const s: AuthSession = {
         auth_session_id: newId("as-"),
@@ -274,7 +301,6 @@ export const connectionsFeature: Feature = {
       };
       if (s.kind === "qr") {
         issueQr(s);
-        s.account_hint = "demo@relay";
       } else {
         const missing = flow.fields.find((f) => f.required && str(input[f.name]) === "");
         const secretField = flow.fields.find((f) => f.secret || f.input_type === "password");
@@ -294,7 +320,8 @@ export const connectionsFeature: Feature = {
 
     ctx.route("POST", "/connector-channels/auth/status", ({ user, body }) => {
       if (!isObject(body)) throw badRequest("a JSON object is required");
-      if (body.refresh !== undefined && typeof body.refresh !== "boolean") throw badRequest("refresh must be a boolean");
+      if (body.refresh !== undefined && typeof body.refresh !== "boolean")
+        throw badRequest("refresh must be a boolean");
       const s = sessionFor(user!.id, body);
       age(s);
       if (s.kind === "form" && s.status === "pending") {
@@ -345,13 +372,15 @@ export const connectionsFeature: Feature = {
         if (at < 0) throw notFound("connector channel not found");
         return list.splice(at, 1)[0];
       });
-      for (const [id, s] of authSessions) if (s.connector_channel_id === removed.connector_channel_id) authSessions.delete(id);
+      for (const [id, s] of authSessions)
+        if (s.connector_channel_id === removed.connector_channel_id) authSessions.delete(id);
       return null;
     });
 
     /* ------------------------------------------------------------- control */
 
-    const latestQr = () => [...authSessions.values()].filter((s) => s.kind === "qr").sort((a, b) => b.created_at - a.created_at)[0];
+    const latestQr = () =>
+      [...authSessions.values()].filter((s) => s.kind === "qr").sort((a, b) => b.created_at - a.created_at)[0];
     // {action: "scan"|"authorize"|"expire"|"refresh-required"|"fail"|"lose"|"payload", auth_session_id?, qr_code_image?}
     ctx.control("POST", "connections/qr", (b) => {
       const s = typeof b.auth_session_id === "string" ? authSessions.get(b.auth_session_id) : latestQr();
@@ -405,7 +434,8 @@ export const connectionsFeature: Feature = {
       for (const key of ["qr_ttl_ms", "poll_interval_millis"] as const) {
         if (b[key] === undefined) continue;
         const n = b[key];
-        if (typeof n !== "number" || !Number.isSafeInteger(n) || n < 0 || n > 3_600_000) throw badRequest(`${key} must be 0-3600000`);
+        if (typeof n !== "number" || !Number.isSafeInteger(n) || n < 0 || n > 3_600_000)
+          throw badRequest(`${key} must be 0-3600000`);
         settings[key] = n;
       }
       return { ...settings };

@@ -2,6 +2,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { messageLine } from "../model/auth-state";
 import { connector } from "../model/fixtures";
 
 type Handler = (body: Record<string, unknown>) => Promise<unknown>;
@@ -138,6 +139,39 @@ describe("the authentication dialog's polling", () => {
     await until(() => closed === 1);
     expect(count("start")).toBe(2);
     expect(count("status")).toBe(3);
+  });
+
+  it("a form sent again after a refusal polls only the new session", async () => {
+    let sessions = 0;
+    handlers.start = () => answer({ status: "pending", flow_id: "f", auth_session_id: `as-${++sessions}` });
+    handlers.status = async (body) => {
+      await new Promise((resolve) => setTimeout(resolve, 30));
+      return answer({ status: body.auth_session_id === "as-1" ? "failed" : "authenticated", message: "refused" });
+    };
+    await mount(formConnector, false);
+    await act(async () => auth.submit());
+    await until(() => auth.state.statusResult?.status === "failed");
+    await act(async () => auth.submit());
+    await until(() => closed === 1);
+    expect(calls.filter((call) => call.op === "status").map((call) => call.body.auth_session_id)).toEqual([
+      "as-1",
+      "as-2",
+    ]);
+  });
+
+  it("shows the retry message after a timed-out check of a form flow and then completes", async () => {
+    handlers.start = () => answer({ status: "pending", flow_id: "f", poll_interval_millis: 600 });
+    handlers.status = async () => {
+      if (count("status") === 1) throw new Error("auth.status: context deadline exceeded");
+      return answer({ status: "authenticated", flow_id: "f" });
+    };
+    await mount(formConnector, false);
+    await act(async () => auth.submit());
+    await until(() => auth.state.retries === 1);
+    expect(messageLine(auth.state, "form")).toEqual({ key: "connections.authStatusRetrying" });
+    await until(() => closed === 1);
+    const polls = calls.filter((call) => call.op === "status");
+    expect(polls[1].at - polls[0].at).toBeGreaterThanOrEqual(550);
   });
 
   it.each([

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   applyPollError,
+  beginStart,
   applyRefreshError,
   applyRefreshResult,
   applyStartResult,
@@ -38,7 +39,8 @@ describe("poll timing", () => {
     expect(nextPollDelay(state, last, error)).toBe(delay);
   });
 
-  it("does not poll without a session id or once done", () => {
+  it("does not poll without a session id, once done, or while a new start is on its way", () => {
+    expect(nextPollDelay(beginStart(polling()), undefined, null)).toBe(false);
     expect(nextPollDelay(polling({ startResult: result({ auth_session_id: "" }) }), undefined, null)).toBe(false);
     expect(nextPollDelay(polling({ done: true }), undefined, null)).toBe(false);
   });

@@ -13,6 +13,8 @@ export interface AuthState {
   statusResult: AuthResult | null;
   transient: ShownText | null;
   retries: number;
+  /** a start is on its way: the previous session is no longer polled */
+  starting: boolean;
   /** bumped whenever polling begins anew (a new start result or a refreshed code), so each round polls at once */
   round: number;
 }
@@ -37,6 +39,7 @@ export function initialAuthState(values: Record<string, string> = {}): AuthState
     statusResult: null,
     transient: null,
     retries: 0,
+    starting: false,
     round: 0,
   };
 }
@@ -48,7 +51,8 @@ export function effectiveChannelId(state: AuthState, targetChannelId: string): s
   );
 }
 
-export const shouldPoll = (state: AuthState) => !state.done && (state.startResult?.auth_session_id ?? "") !== "";
+export const shouldPoll = (state: AuthState) =>
+  !state.done && !state.starting && (state.startResult?.auth_session_id ?? "") !== "";
 
 export const MIN_POLL_MS = 300;
 export const DEFAULT_POLL_MS = 2000;
@@ -105,18 +109,24 @@ function ended(state: AuthState, result: AuthResult, kind: FlowKind): Step {
 
 /** A start is about to be sent. */
 export function beginStart(state: AuthState): AuthState {
-  return { ...state, startError: null, formError: null, transient: null, done: false, retries: 0 };
+  return { ...state, startError: null, formError: null, transient: null, done: false, retries: 0, starting: true };
 }
 
 export function applyStartResult(state: AuthState, result: AuthResult, kind: FlowKind): Step {
-  const next: AuthState = { ...state, startResult: result, statusResult: null, round: state.round + 1 };
+  const next: AuthState = {
+    ...state,
+    startResult: result,
+    statusResult: null,
+    starting: false,
+    round: state.round + 1,
+  };
   if (result.status === "authenticated") return { state: next, effect: { type: "complete" } };
   if (ENDED.has(result.status)) return ended(next, result, kind);
   return { state: { ...next, done: false }, effect: NONE };
 }
 
 export function applyStartFailure(state: AuthState, errorText: string): AuthState {
-  return { ...state, startError: { raw: errorText }, done: true };
+  return { ...state, startError: { raw: errorText }, done: true, starting: false };
 }
 
 export function applyStatusResult(state: AuthState, result: AuthResult, kind: FlowKind): Step {
