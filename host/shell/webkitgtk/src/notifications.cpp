@@ -60,14 +60,19 @@ void onOpenNotification(GSimpleAction*, GVariant* parameter, gpointer data) {
   webkit_notification_clicked(notification.get());
 }
 
-}  // namespace
-
-void allowConsoleNotifications(WebKitWebContext* context) {
+void onInitializePermissions(WebKitWebContext* context, gpointer) {
   WebKitSecurityOrigin* console = webkit_security_origin_new_for_uri(std::string(rules::kConsoleURL).c_str());
   GList* allowed = g_list_append(nullptr, console);
   webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
   g_list_free(allowed);
   webkit_security_origin_unref(console);
+}
+
+}  // namespace
+
+void allowConsoleNotifications(WebKitWebContext* context) {
+  // WebKit asks for the initial permissions when it starts a web process.
+  g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(onInitializePermissions), nullptr);
 }
 
 void watchNotifications(Shell& shell, WebKitWebView* view) {
