@@ -22,6 +22,8 @@ import type { TimelineNode, UserMessageNode } from "../timeline-node";
 import { readShowToolMessages, writeShowToolMessages } from "../session-storage";
 import { sessionRuntimeStore } from "../workspace-store";
 import { useSessionRuntimeStore } from "../use-session-runtime-store";
+import { sessionDisplayName } from "../model/session-ref";
+import { useDesktopNotices } from "../notifications/use-desktop-notices";
 import { Composer } from "./composer";
 import { ComposerDock } from "./dock/composer-dock";
 import { SessionFilesAside } from "./session-files-aside";
@@ -115,6 +117,14 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
   const compressing = compressingFlag || status === "compressing";
   const awaitingUser = !!approval || !!pending || status === "finalizing" || status === "finalized";
   const archived = status === "archived" || selected?.status === "archived";
+  useDesktopNotices({
+    sessionId,
+    title: selected ? sessionDisplayName(selected, t) || t("common.unnamedSession") : "",
+    approval: approval ?? null,
+    question: pending ?? null,
+    running,
+    open: openSession,
+  });
 
   const visible = useMemo(() => {
     const base = history ?? {
