@@ -70,7 +70,10 @@ export function SettingsView({
           </Button>
         </div>
       </aside>
-      <main className="min-w-0 flex-1 overflow-y-auto">{children}</main>
+      {/* The page grows to the window's height (and scrolls here when taller). */}
+      <main data-testid="settings-content" className="flex min-w-0 flex-1 flex-col overflow-y-auto *:shrink-0 *:grow">
+        {children}
+      </main>
     </div>
   );
 }
