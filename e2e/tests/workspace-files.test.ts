@@ -8,14 +8,12 @@ import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, DEMO_PASSWORD, DEMO_USER, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
-import { SCREENS_DIR, shootAllVariants, type ScreenLocale } from "../fixtures/screenshots.ts";
+import { SCREENS_DIR, shootSignedInVariants } from "../fixtures/screenshots.ts";
 import { docx, pdf, png, xlsx } from "../fixtures/workspace-files.ts";
 
 after(closeBrowser);
 
-// Screenshots of every kind in both languages and modes: ORVANE_E2E_SCREENS=1 (the locale switch below
-// only works for a signed-out page, so they are not taken by default).
-const screens = process.env.ORVANE_E2E_SCREENS === "1";
+const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 
 async function putFile(bench: Bench, path: string, content: Buffer | string) {
   await bench.control("workspace/file", { user: DEMO_USER, path, content_base64: Buffer.from(content).toString("base64") });
@@ -25,7 +23,7 @@ async function openResources(page: Page, consoleURL: string) {
   await openConsole(page, consoleURL, "/app");
   // The console opens in the session workspace; the settings view holds the resources page.
   await page.locator("[data-testid=user-menu]").click();
-  await page.getByRole("menuitem", { name: "设置" }).click();
+  await page.getByRole("menuitem", { name: /^(设置|Settings)$/ }).click();
   await page.locator('nav a[href="/app/resources"], a[href="/app/resources"]').first().waitFor();
   await navigateInPage(page, "/app/resources");
   await page.locator("[data-testid=workspace-tree] [role=treeitem]").first().waitFor();
@@ -43,16 +41,31 @@ async function openFile(page: Page, path: string) {
   await page.waitForFunction((p) => document.querySelector("[data-testid=workspace-preview-pane]")?.textContent?.includes(p), path);
 }
 
-/** The frame has no language menu: the stored console locale and its change event switch it. */
-async function switchLocale(page: Page, locale: ScreenLocale) {
-  await page.evaluate((l) => {
-    localStorage.setItem("orvane.console.locale:v1", l);
-    window.dispatchEvent(new Event("orvane:console-locale-change"));
-  }, locale);
-  await page.waitForFunction((l) => document.documentElement.lang === l, locale);
-}
+/**
+ * Pictures of a file's preview in both languages and colour modes: each language change reloads the
+ * signed-in console, which then opens the file again and waits for `ready`.
+ */
+/** The usage page after a reload, on this year's period (then `more`), for its pictures. */
+const reopenUsage = (bench: Bench, more: () => Promise<void> = async () => {}) => async () => {
+  const { page } = bench;
+  await openResources(page, bench.consoleURL);
+  await page.locator('a[href="/app"]').first().click();
+  await page.locator("[data-testid=usage-totals]").waitFor();
+  await page.getByRole("button", { name: /^(今年|This year)$/ }).click();
+  await page.waitForFunction(() => document.querySelectorAll("[data-testid=token-curve] .recharts-line").length === 4);
+  await more();
+};
 
-const shoot = (page: Page, name: string) => shootAllVariants(page, name, switchLocale);
+const shootFile = (bench: Bench, name: string, path: string, ready: () => Promise<unknown>) =>
+  shootSignedInVariants(
+    bench,
+    async () => {
+      await openResources(bench.page, bench.consoleURL);
+      await openFile(bench.page, path);
+      await ready();
+    },
+    name,
+  );
 
 const surface = (page: Page) => page.locator("[data-slot=file-preview-surface]");
 
@@ -101,7 +114,7 @@ benchTest("workspace browser: upload with progress, then a preview of every kind
   await openFile(page, "projects/kinds/notes.md");
   await page.locator("[data-testid=file-preview-markdown] table").waitFor();
   assert.equal(await surface(page).getAttribute("data-view-mode"), "preview");
-  if (screens) await shoot(page, "workspace-preview-markdown");
+  if (screens) await shootFile(bench, "workspace-preview-markdown", "projects/kinds/notes.md", () => page.locator("[data-testid=file-preview-markdown] table").waitFor());
   await page.getByRole("button", { name: "源码" }).click();
   assert.match(await page.locator("[data-testid=file-preview-text]").innerText(), /\| a \| b \|/);
 
@@ -112,23 +125,23 @@ benchTest("workspace browser: upload with progress, then a preview of every kind
   assert.equal(await frame.getAttribute("sandbox"), "allow-scripts");
   assert.match((await frame.getAttribute("src")) ?? "", /^\/api\/v1\/workspace\/previews\/[0-9a-f]+\/page\.html$/);
   await page.frameLocator("[data-testid=file-preview-html]").locator("#h", { hasText: "script ran" }).waitFor();
-  if (screens) await shoot(page, "workspace-preview-html");
+  if (screens) await shootFile(bench, "workspace-preview-html", "projects/kinds/page.html", () => page.frameLocator("[data-testid=file-preview-html]").locator("#h", { hasText: "script ran" }).waitFor());
 
   await openFile(page, "projects/kinds/logo.png");
   await page.waitForFunction(() => (document.querySelector("[data-testid=file-preview-image]") as HTMLImageElement | null)?.naturalWidth === 24);
-  if (screens) await shoot(page, "workspace-preview-image");
+  if (screens) await shootFile(bench, "workspace-preview-image", "projects/kinds/logo.png", () => page.waitForFunction(() => (document.querySelector("[data-testid=file-preview-image]") as HTMLImageElement | null)?.naturalWidth === 24));
 
   await openFile(page, "projects/kinds/paper.pdf");
   const pdfFrame = page.locator("[data-testid=file-preview-pdf]");
   await pdfFrame.waitFor();
   assert.match((await pdfFrame.getAttribute("src")) ?? "", /^blob:/);
-  if (screens) await shoot(page, "workspace-preview-pdf");
+  if (screens) await shootFile(bench, "workspace-preview-pdf", "projects/kinds/paper.pdf", () => pdfFrame.waitFor());
 
   // A .DOCX in capitals renders as a Word document.
   await openFile(page, "projects/kinds/letter.DOCX");
   await page.locator("[data-testid=file-preview-docx] .orvane-docx", { hasText: "Quarterly letter" }).first().waitFor();
   assert.equal(await surface(page).getAttribute("data-display-kind"), "docx");
-  if (screens) await shoot(page, "workspace-preview-docx");
+  if (screens) await shootFile(bench, "workspace-preview-docx", "projects/kinds/letter.DOCX", () => page.locator("[data-testid=file-preview-docx] .orvane-docx", { hasText: "Quarterly letter" }).first().waitFor());
 
   // A corrupt Word file fails into its own message; the page stays usable.
   await openFile(page, "projects/kinds/broken.docx");
@@ -140,7 +153,7 @@ benchTest("workspace browser: upload with progress, then a preview of every kind
   await size.waitFor();
   assert.match(await size.innerText(), /^200 行 \/ 3 列$/);
   await page.locator("revo-grid").waitFor();
-  if (screens) await shoot(page, "workspace-preview-spreadsheet");
+  if (screens) await shootFile(bench, "workspace-preview-spreadsheet", "projects/kinds/ledger.xlsx", () => page.locator("revo-grid").waitFor());
   await page.getByRole("button", { name: "加载更多" }).click();
   await page.waitForFunction(() => document.querySelector("[data-testid=file-preview-grid-size]")?.textContent?.startsWith("400 "));
   await page.getByRole("button", { name: "加载更多" }).click();
@@ -157,12 +170,9 @@ benchTest("workspace browser: upload with progress, then a preview of every kind
   const [download] = await Promise.all([page.waitForEvent("download"), page.locator("[data-testid=file-preview-download]").click()]);
   assert.equal(download.suggestedFilename(), "logo.png");
   assert.deepEqual(readFileSync((await download.path())!), png());
-  if (screens) {
-    await openFile(page, "projects/kinds/notes.md");
-    await shoot(page, "workspace-browser");
-  }
+  if (screens) await shootFile(bench, "workspace-browser", "projects/kinds/notes.md", () => page.locator("[data-testid=file-preview-markdown] table").waitFor());
   assert.deepEqual(bench.pageErrors, []);
-}, { timeout: 240_000, todo: "a sandboxed preview frame reports a sessionStorage error whose source is not found yet" });
+}, { timeout: 420_000 });
 
 benchTest("a hostile HTML file can neither read the console's storage nor call the host bridge", async (bench) => {
   const { page } = bench;
@@ -262,17 +272,18 @@ benchTest("usage statistics: totals, curves and the model table over a preset an
   await page.getByRole("button", { name: "今年" }).click();
   await yearRequest;
   await page.waitForFunction(() => document.querySelectorAll("[data-testid=token-curve] .recharts-line").length === 4);
-  const monthTicks = "[data-testid=token-curve] .recharts-xAxis .recharts-cartesian-axis-tick text";
-  await page
-    .waitForFunction((selector) => {
-      const ticks = Array.from(document.querySelectorAll(selector), (node) => node.textContent ?? "");
-      return ticks.length >= 6 && ticks.every((tick) => tick.endsWith("月"));
-    }, monthTicks)
-    .catch(() => {});
-  const months = await page.locator(monthTicks).allInnerTexts();
+  // Recharts draws the tick labels in its label layer (".recharts-xAxis-tick-labels"), not inside
+  // the axis group's ".recharts-cartesian-axis-tick" groups, which hold only the tick lines.
+  const monthTicks = "[data-testid=token-curve] .recharts-xAxis-tick-labels text";
+  await page.waitForFunction((selector) => {
+    const ticks = Array.from(document.querySelectorAll(selector), (node) => node.textContent ?? "");
+    return ticks.length >= 6 && ticks.every((tick) => tick.endsWith("月"));
+  }, monthTicks);
+  // SVG text has no innerText: read the text content.
+  const months = await page.locator(monthTicks).evaluateAll((nodes) => nodes.map((node) => node.textContent ?? ""));
   assert.ok(months.length >= 6 && months.every((m) => /月$/.test(m)), months.join(","));
   assert.ok((await page.locator("[data-testid=usage-models] tbody tr").count()) >= 1);
-  if (screens) await shoot(page, "usage-year");
+  if (screens) await shootSignedInVariants(bench, reopenUsage(bench), "usage-year");
 
   // A span picked backwards goes out with the earlier day first; no preset stays highlighted.
   await page.locator("[data-testid=usage-custom-range]").click();
@@ -286,11 +297,22 @@ benchTest("usage statistics: totals, curves and the model table over a preset an
   assert.ok(custom.get("start_date")! < custom.get("end_date")!, custom.toString());
   assert.equal(await page.locator("[aria-pressed=true]", { hasText: "今年" }).count(), 0);
   assert.match(await page.locator("[data-testid=usage-custom-range]").innerText(), / - /);
-  if (screens) await shoot(page, "usage-custom");
+  if (screens) {
+    await shootSignedInVariants(
+      bench,
+      reopenUsage(bench, async () => {
+        await page.locator("[data-testid=usage-custom-range]").click();
+        await days.nth(20).click();
+        await days.nth(3).click();
+        await page.locator("[data-testid=usage-custom-range]", { hasText: / - / }).waitFor();
+      }),
+      "usage-custom",
+    );
+  }
 
   // Back to a preset: no dates are sent.
   await page.getByRole("button", { name: "本周" }).click();
   for (let i = 0; i < 50 && !requests.includes("?range=week"); i++) await page.waitForTimeout(100);
   assert.ok(requests.includes("?range=week"));
   assert.deepEqual(bench.pageErrors, []);
-}, { todo: "the test finds no month labels on the curve's axis after the year is chosen; selector or chart not solved yet" });
+}, { timeout: 240_000 });
