@@ -10,4 +10,5 @@ npx tsx --tsconfig frontend/tsconfig.json bench/timeline-merge.ts
 node bench/timeline-view/run.mjs
 node bench/data-table/run.mjs
 node bench/session-sidebar/run.mjs
+node bench/work-orchestration/run.mjs
 bash bench/window/run.sh

@@ -5,25 +5,15 @@ import {
   ReactFlow,
   ReactFlowProvider,
   useNodesState,
-  useViewport,
   type Edge,
 } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { previewPath } from "../model/editor-rules";
-import {
-  autoLayout,
-  CARD_HEIGHT,
-  CARD_WIDTH,
-  INITIAL_VIEWPORT,
-  MAX_ZOOM,
-  MIN_ZOOM,
-  type Graph,
-  type Position,
-} from "../model/graph";
+import { autoLayout, INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM, type Graph, type Position } from "../model/graph";
 import { AgentCard, type AgentCardNode } from "./agent-card";
 import { CanvasControls } from "./canvas-controls";
+import { ConnectionPreview } from "./connection-preview";
 import { useDarkClass } from "./use-dark-class";
 
 const nodeTypes = { "agent-card": AgentCard };
@@ -78,19 +68,8 @@ function CanvasBody(props: OrchestrationCanvasProps) {
     [props.graph, props.selectedAgentId, pending],
   );
   const [nodes, setNodes, onNodesChange] = useNodesState<AgentCardNode>(built);
-  const viewport = useViewport();
-  const [pointer, setPointer] = useState<{ x: number; y: number } | null>(null);
+  const container = useRef<HTMLDivElement>(null);
   const sourceNode = pending ? nodes.find((n) => n.id === pending) : undefined;
-  const preview =
-    sourceNode && pointer
-      ? previewPath(
-          {
-            x: (sourceNode.position.x + CARD_WIDTH / 2) * viewport.zoom + viewport.x,
-            y: (sourceNode.position.y + CARD_HEIGHT) * viewport.zoom + viewport.y,
-          },
-          pointer,
-        )
-      : null;
   useEffect(() => setNodes(built), [built, setNodes]);
   const titles = useMemo(() => new Map(props.graph.nodes.map((n) => [n.agentId, n.title])), [props.graph]);
   const edges = useMemo<Edge[]>(
@@ -120,15 +99,7 @@ function CanvasBody(props: OrchestrationCanvasProps) {
   );
 
   return (
-    <div
-      className="relative h-full w-full"
-      onMouseMove={(event) => {
-        if (!pending) return;
-        const box = event.currentTarget.getBoundingClientRect();
-        setPointer({ x: event.clientX - box.left, y: event.clientY - box.top });
-      }}
-      onMouseLeave={() => setPointer(null)}
-    >
+    <div className="relative h-full w-full" ref={container}>
       <ReactFlow<AgentCardNode, Edge>
         nodes={nodes}
         edges={edges}
@@ -149,11 +120,9 @@ function CanvasBody(props: OrchestrationCanvasProps) {
         elevateEdgesOnSelect
         nodesDraggable={!locked && pending === ""}
         elementsSelectable={!locked}
+        onlyRenderVisibleElements
         proOptions={{ hideAttribution: true }}
-        onNodeClick={(_event, node) => {
-          setPointer(null);
-          props.onSelectAgent(node.id);
-        }}
+        onNodeClick={(_event, node) => props.onSelectAgent(node.id)}
         onEdgeClick={(_event, edge) => props.onSelectEdge?.(edge.id)}
         onNodeContextMenu={(event, node) => {
           event.preventDefault();
@@ -177,22 +146,7 @@ function CanvasBody(props: OrchestrationCanvasProps) {
           onAutoLayout={() => props.onLayout(autoLayout(props.graph))}
         />
       </ReactFlow>
-      {preview ? (
-        <svg
-          className="pointer-events-none absolute inset-0 z-10 h-full w-full"
-          aria-hidden
-          data-testid="connection-preview"
-        >
-          <path
-            d={preview}
-            fill="none"
-            stroke="currentColor"
-            strokeDasharray="7 6"
-            strokeWidth={2}
-            className="text-zinc-500"
-          />
-        </svg>
-      ) : null}
+      <ConnectionPreview container={container} source={sourceNode ? sourceNode.position : null} />
     </div>
   );
 }

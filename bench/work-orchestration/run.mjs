@@ -1,0 +1,88 @@
+#!/usr/bin/env node
+// The work group canvas with a 400-agent group in Chromium, on a production build of its benchmark
+// page. Figures: time to the first laid-out draw (median of several runs) and frame times while the
+// view is panned and zoomed for 5 s (p50, p95). Baseline, measured in the same run: React Flow with
+// the same nodes at fixed positions drawn as default nodes. Goals: p95 frame <= 33 ms; first draw
+// and p95 frame at most 1.5x the baseline.
+import { createServer } from "node:http";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+const repo = resolve(here, "../..");
+const WORKERS = Number(process.env.CANVAS_BENCH_AGENTS ?? 400);
+const RUNS = Number(process.env.CANVAS_BENCH_RUNS ?? 5);
+const MOVE_MS = Number(process.env.CANVAS_BENCH_MOVE_MS ?? 5000);
+
+const { build } = await import(join(repo, "node_modules/vite/dist/node/index.js"));
+const { chromium } = await import(join(repo, "node_modules/playwright-core/index.mjs"));
+
+const outDir = mkdtempSync(join(tmpdir(), "canvas-page-"));
+await build({ configFile: join(here, "vite.config.ts"), logLevel: "error", build: { outDir, emptyOutDir: true } });
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+const server = createServer((req, res) => {
+  const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
+  const file = join(outDir, path === "/" ? "index.html" : path);
+  if (!file.startsWith(outDir) || !existsSync(file)) return void res.writeHead(404).end();
+  res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" }).end(readFileSync(file));
+});
+await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+});
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+
+/** Pans by dragging the pane and zooms with the wheel, in turns, while the page records frames. */
+async function move(page) {
+  const recording = page.evaluate((ms) => window.canvasBench.frames(ms), MOVE_MS);
+  const end = Date.now() + MOVE_MS - 200;
+  let step = 0;
+  while (Date.now() < end) {
+    if (step % 2 === 0) {
+      await page.mouse.move(700, 450);
+      await page.mouse.down();
+      await page.mouse.move(700 + (step % 4 === 0 ? -300 : 300), 450 - 150, { steps: 12 });
+      await page.mouse.up();
+    } else {
+      await page.mouse.move(700, 450);
+      for (let i = 0; i < 6; i++) await page.mouse.wheel(0, step % 4 === 1 ? -120 : 120);
+    }
+    step++;
+  }
+  return recording;
+}
+
+try {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+  const results = {};
+  for (const kind of ["console", "baseline"]) {
+    await page.evaluate(([k, n]) => window.canvasBench.draw(k, n), [kind, 10]); // warm-up
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) runs.push(await page.evaluate(([k, n]) => window.canvasBench.draw(k, n), [kind, WORKERS]));
+    const frames = await move(page);
+    results[kind] = { nodes: runs[0].nodes, draw: median(runs.map((r) => r.ms)), p50: percentile(frames, 0.5), p95: percentile(frames, 0.95), frames: frames.length };
+  }
+  const c = results.console;
+  const b = results.baseline;
+  const line = (name, r) =>
+    `${name}: ${r.nodes} cards in the document, first laid-out draw ${r.draw.toFixed(1)} ms (median of ${RUNS}); pan and zoom ${MOVE_MS / 1000} s: ${r.frames} frames, p50 ${r.p50.toFixed(1)} ms, p95 ${r.p95.toFixed(1)} ms`;
+  console.log(line(`work group canvas, ${WORKERS} agents + manager`, c));
+  console.log(line("baseline, React Flow default nodes at fixed positions", b));
+  const drawRatio = c.draw / b.draw;
+  const frameRatio = c.p95 / b.p95;
+  console.log(`ratio canvas / baseline: first draw ${drawRatio.toFixed(3)}, p95 frame ${frameRatio.toFixed(3)}`);
+  const ok = c.p95 <= 33 && drawRatio <= 1.5 && frameRatio <= 1.5;
+  console.log(`goal (p95 frame <= 33 ms, first draw and p95 frame <= 1.5x baseline): ${ok ? "met" : "NOT met"}`);
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(outDir, { recursive: true, force: true });
+}
