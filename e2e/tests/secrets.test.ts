@@ -2,13 +2,12 @@
 // a colliding key, search by description only, delete; and the value never staying in the page:
 // not in the DOM, local or session storage, the console output, page errors or any request address.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
-import { SCREENS_DIR } from "../fixtures/screenshots.ts";
+import { dialogBy, openRowAction, rowBy, toast } from "../fixtures/page-parts.ts";
+import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
 
@@ -24,22 +23,14 @@ async function openSecrets(page: Page, consoleURL: string) {
   await page.locator("[data-testid=secrets-page]").waitFor();
 }
 
-const row = (page: Page, key: string) => page.locator(`tr[data-secret-key="${key}"]`);
-// Toasts stand at the top right, over the action band, and stay while the pointer rests on them:
-// close them and move the pointer away first, as a user would.
+const row = (page: Page, key: string) => rowBy(page, "secret-key", key);
 const clickNewSecret = async (page: Page) => {
-  for (const close of await page.locator("[data-sonner-toast] [data-close-button]").all()) {
-    await close.click({ timeout: 2_000 }).catch(() => {});
-  }
-  await page.mouse.move(0, 0);
-  await page.waitForFunction(() => !document.querySelector("[data-sonner-toast]"), undefined, { timeout: 20_000 });
   await page
     .getByRole("button", { name: /新建密钥|New secret/ })
     .first()
     .click();
 };
-const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
-const dialog = (page: Page) => page.locator("[data-testid=secret-edit-dialog]");
+const dialog = (page: Page) => dialogBy(page, "secret-edit-dialog");
 
 async function apiToken(bench: Bench): Promise<string> {
   const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
@@ -189,36 +180,29 @@ benchTest(
   { timeout: 120_000 },
 );
 
-/** The list and the edit dialog in both languages and colour modes (language from the user's preference). */
+/** The list and the edit dialog in both languages and colour modes. */
 async function shoot(bench: Bench) {
   if (!screens) return;
   const { page } = bench;
-  mkdirSync(SCREENS_DIR, { recursive: true });
-  const token = await apiToken(bench);
-  for (const locale of ["zh-CN", "en-US"] as const) {
-    await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
-      method: "POST",
-      headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
-      body: JSON.stringify({ response_language_mode: locale === "zh-CN" ? "zh" : "en" }),
-    });
-    await openSecrets(page, bench.consoleURL);
-    await page.waitForFunction((lang) => document.documentElement.lang === lang, locale);
-    await row(page, "OPENAI_KEY_RENAMED").waitFor();
-    for (const scheme of ["light", "dark"] as const) {
-      await page.emulateMedia({ colorScheme: scheme });
-      await page.waitForFunction(
-        (dark) => document.documentElement.classList.contains("dark") === dark,
-        scheme === "dark",
-      );
-      await page.waitForTimeout(200);
-      await page.screenshot({ path: join(SCREENS_DIR, `secrets-${locale}-${scheme}.png`) });
-      await row(page, "OPENAI_KEY_RENAMED").locator("button[data-slot=row-action-button]").click();
-      await dialog(page).waitFor();
-      await page.waitForTimeout(200);
-      await page.screenshot({ path: join(SCREENS_DIR, `secret-dialog-${locale}-${scheme}.png`) });
-      await page.keyboard.press("Escape");
-      await dialog(page).waitFor({ state: "detached" });
-    }
-    await page.emulateMedia({ colorScheme: "light" });
-  }
+  await shootSignedInVariants(
+    bench,
+    async () => {
+      await openSecrets(page, bench.consoleURL);
+      await row(page, "OPENAI_KEY_RENAMED").waitFor();
+    },
+    [
+      { name: "secrets" },
+      {
+        name: "secret-dialog",
+        show: async () => {
+          await openRowAction(row(page, "OPENAI_KEY_RENAMED"));
+          await dialog(page).waitFor();
+        },
+        hide: async () => {
+          await page.keyboard.press("Escape");
+          await dialog(page).waitFor({ state: "detached" });
+        },
+      },
+    ],
+  );
 }
