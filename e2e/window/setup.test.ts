@@ -3,13 +3,13 @@
 // finish leads into the console as the new administrator, and the wizard then leads away.
 // Needs a display (scripts/test-window.sh runs Xvfb).
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { startDevServer } from "@orvane/console-devserver";
 import { executable, REPO_ROOT } from "../fixtures/processes.ts";
-import { Driver, type Session } from "./webdriver.ts";
+import { Driver, type Session, removeHome } from "./webdriver.ts";
 
 const ADMIN = "window.admin";
 const ADMIN_PASSWORD = "Window-pass-42";
@@ -29,6 +29,29 @@ async function setField(session: Session, selector: string, value: string): Prom
     [selector, value],
   );
   if (!ok) throw new Error(`cannot set ${selector} to ${value}`);
+}
+
+/**
+ * Sets the fields and waits until they keep their values over three reads in a row: a form that is
+ * filled from the server's answers may reset them once more after the first typing.
+ */
+async function settleFields(session: Session, fields: [string, string][]): Promise<void> {
+  const deadline = Date.now() + 30_000;
+  let steady = 0;
+  while (steady < 3) {
+    if (Date.now() > deadline) throw new Error(`fields do not keep their values: ${JSON.stringify(fields)}`);
+    const values = await session.execute<string[]>(
+      "return arguments[0].map((s) => document.querySelector(s)?.value ?? null)",
+      [fields.map(([selector]) => selector)],
+    );
+    if (fields.every(([, value], i) => values[i] === value)) {
+      steady += 1;
+    } else {
+      steady = 0;
+      for (const [selector, value] of fields) await setField(session, selector, value);
+    }
+    await new Promise((r) => setTimeout(r, 300));
+  }
 }
 
 /** Clicks the enabled button whose text is `label` once it is there. */
@@ -90,6 +113,8 @@ test("a fresh server is set up through the wizard in the real window", { timeout
     await session.execute("document.querySelector('form button[type=submit]').click()");
     await session.waitFor("return location.pathname === '/setup'", 30_000);
     await waitCurrent(session, "rootDir");
+    // The server's proposal fills the field once it has answered; typing waits for it.
+    await session.waitFor(`return !!document.querySelector("#setup-root-dir")?.value`, 30_000);
 
     // Data directory: a relative path is refused by the server and the step stays; an absolute one passes.
     await setField(session, "#setup-root-dir", "relative/data");
@@ -111,9 +136,15 @@ test("a fresh server is set up through the wizard in the real window", { timeout
     await waitCurrent(session, "model");
     assert.equal((await server.users.list()).length, 1, "the administrator exists on the server");
 
-    // First model through the dev server's echo provider.
-    await setField(session, "#setup-model-provider-type", "devserver_echo");
-    await setField(session, "#setup-model-real-name", "echo-1");
+    // First model through the dev server's echo provider, chosen once the server's provider types are in.
+    await session.waitFor(
+      `return !!document.querySelector("#setup-model-provider-type option[value=devserver_echo]")`,
+      30_000,
+    );
+    await settleFields(session, [
+      ["#setup-model-provider-type", "devserver_echo"],
+      ["#setup-model-real-name", "echo-1"],
+    ]);
     await clickButton(session, "测试并保存");
     await waitCurrent(session, "runtime");
 
@@ -155,7 +186,7 @@ test("a fresh server is set up through the wizard in the real window", { timeout
     if (session) await session.close().catch(() => undefined);
     await driver.stop();
     await server.close();
-    rmSync(home, { recursive: true, force: true });
-    rmSync(dataDir, { recursive: true, force: true });
+    await removeHome(home);
+    await removeHome(dataDir);
   }
 });
