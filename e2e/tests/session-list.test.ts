@@ -8,7 +8,9 @@ import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
-import { shootAllVariants, type ScreenLocale } from "../fixtures/screenshots.ts";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { SCREENS_DIR, shootAllVariants, type ScreenLocale } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
 
@@ -56,6 +58,19 @@ const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", 
 async function openMenu(page: Page, name: string) {
   await row(page, name).first().click({ button: "right" });
   await page.locator("[data-slot=session-context-menu]").waitFor();
+}
+
+/** Screenshots of what is open now (a dialog, a drawer) in the page's language, light and dark. */
+async function shootModes(page: Page, name: string): Promise<void> {
+  mkdirSync(SCREENS_DIR, { recursive: true });
+  const locale = await page.getAttribute("html", "lang");
+  for (const scheme of ["light", "dark"] as const) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, scheme === "dark");
+    await page.waitForTimeout(150);
+    await page.screenshot({ path: join(SCREENS_DIR, `${name}-${locale}-${scheme}.png`) });
+  }
+  await page.emulateMedia({ colorScheme: "light" });
 }
 
 /** Changes the console language through the user's reply language on the server, then reopens. */
@@ -234,7 +249,16 @@ benchTest(
     assert.equal(await dialog.locator("[data-expert-id][aria-checked=true]").getAttribute("data-expert-id"), experts[0]);
     await dialog.getByRole("searchbox").fill("code review");
     await dialog.locator('[data-expert-id="agent-reviewer"]').click();
-    if (screens) await shootAllVariants(page, "expert-session-dialog", undefined, "zh-CN").catch(() => undefined);
+    if (screens) {
+      // Both languages: the dialog again after the console reopens in English.
+      await shootModes(page, "expert-session-dialog");
+      await dialog.getByRole("button", { name: /取消|Cancel/ }).click();
+      await switchLocaleBy(bench, async () => void (await openWorkspace(bench)))(page, "en-US");
+      await sidebar(page).getByRole("button", { name: "New chat" }).click();
+      await dialog.getByRole("searchbox").fill("code review");
+      await dialog.locator('[data-expert-id="agent-reviewer"]').click();
+      await shootModes(page, "expert-session-dialog");
+    }
     await dialog.getByRole("button", { name: /创建会话|Create session/ }).click();
     await dialog.waitFor({ state: "detached" });
     await page.waitForFunction(() => new URL(location.href).searchParams.get("sessionId"));
@@ -265,13 +289,23 @@ benchTest(
     await firstTool.click();
     await picker.getByRole("button", { name: /使用这些工具|Use these tools/ }).click();
     await drawer.locator(`[data-chip-id="${toolId}"]`).waitFor();
-    if (screens) await shootAllVariants(page, "session-capabilities", undefined, "zh-CN").catch(() => undefined);
+    if (screens) await shootModes(page, "session-capabilities");
     await drawer.getByRole("button", { name: /^(保存|Save)$/ }).click();
     await drawer.waitFor({ state: "detached" });
     const meta = await api(bench, `/sessions/${created.id}/meta`);
     assert.equal(meta.agent_definition.current_role.role_brief, "Answer in one line.");
     assert.deepEqual(meta.llm_policy, { temperature: 0.3 });
     assert.deepEqual(meta.selected_tool_ids, [toolId]);
+    if (screens) {
+      // The saved settings, in the other language.
+      const other = (await page.getAttribute("html", "lang")) === "en-US" ? "zh-CN" : "en-US";
+      await switchLocaleBy(bench, async () => void (await openWorkspace(bench)))(page, other);
+      await row(page, created.name).getByRole("button", { name: created.name, exact: true }).click();
+      await page.waitForURL((url) => url.searchParams.get("sessionId") === created.id);
+      await page.locator("[data-slot=capability-button]").click();
+      await drawer.locator(`[data-chip-id="${toolId}"]`).waitFor();
+      await shootModes(page, "session-capabilities");
+    }
     assert.deepEqual(bench.pageErrors, []);
   },
   { timeout: 300_000 },
@@ -309,7 +343,9 @@ benchTest(
 
     // Delete from the table.
     await listPage.getByRole("searchbox").fill("Listed 7");
-    await rows.first().getByRole("button", { name: /删除|Delete/ }).click();
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=session-list-page] tr[data-session-id]").length === 1);
+    await footer.getByText(/1 \/ 1/).waitFor();
+    await listPage.locator("tr", { hasText: "Listed 7" }).getByRole("button", { name: /删除|Delete/ }).click();
     await page.locator("[data-testid=delete-session-dialog]").getByRole("button", { name: /删除|Delete/ }).click();
     await toast(page, /会话已删除|Session deleted/);
     await listPage.getByText(/没有匹配|No matches/).first().waitFor();
