@@ -2,6 +2,7 @@
 // user has (`user_connector_id`); only the given key is sent.
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { consoleApi } from "../../../api/console-api";
+import { consoleQueryKeys } from "../../../query/console-query-keys";
 import { parseRecord } from "../../../validation/record";
 import { openChannelResultSchema } from "./connection-records";
 import { invalidateChannels } from "./list-channels";
@@ -14,5 +15,13 @@ export async function openChannel(request: OpenChannelRequest) {
 
 export function useOpenChannel() {
   const client = useQueryClient();
-  return useMutation({ mutationFn: openChannel, onSuccess: () => invalidateChannels(client) });
+  return useMutation({
+    mutationFn: openChannel,
+    // a new channel brings a new dedicated session, named in the session list
+    onSuccess: () =>
+      Promise.all([
+        invalidateChannels(client),
+        client.invalidateQueries({ queryKey: consoleQueryKeys.sessionOptions(), exact: true }),
+      ]),
+  });
 }
