@@ -4,13 +4,13 @@
 // ORVANE_DRAG_SOURCE are set there).
 import assert from "node:assert/strict";
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { Driver, listenOnLoopback, type Session } from "./webdriver.ts";
+import { Driver, listenOnLoopback, type Session, removeHome } from "./webdriver.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
 const dragSource = process.env.ORVANE_DRAG_SOURCE ?? "";
@@ -88,7 +88,7 @@ describe("files in the desktop window", { timeout: 300_000 }, () => {
     upstream?.server.close();
     if (home) {
       await sleep(1500);
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+      await removeHome(home);
     }
   });
 

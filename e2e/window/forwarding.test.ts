@@ -4,13 +4,13 @@
 // /api/. Run by scripts/test-window.sh (DISPLAY and ORVANE_CLIENT are set there).
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { createServer, type IncomingMessage, type Server } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { Driver, listenOnLoopback, type Session } from "./webdriver.ts";
+import { Driver, listenOnLoopback, type Session, removeHome } from "./webdriver.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
 const results = join(process.cwd(), "test-results", "window");
@@ -154,7 +154,7 @@ describe("the window's forwarding", { timeout: 600_000 }, () => {
     upstream?.server.close();
     if (home) {
       await sleep(2000);
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+      await removeHome(home);
     }
   });
 

@@ -2,13 +2,13 @@
 // with fresh storage; enter the dev server's address, sign in as the demo user, reach /app.
 // Needs a display (scripts/test-window.sh runs Xvfb).
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { startDevServer } from "@orvane/console-devserver";
 import { executable, REPO_ROOT } from "../fixtures/processes.ts";
-import { Driver, type Session } from "./webdriver.ts";
+import { Driver, type Session, removeHome } from "./webdriver.ts";
 
 /**
  * Puts text into an input the way typing does for the page: the native value setter, then an input
@@ -67,6 +67,6 @@ test("sign in in the real window and reach /app", { timeout: 120_000 }, async ()
     if (session) await session.close().catch(() => undefined);
     await driver.stop();
     await server.close();
-    rmSync(home, { recursive: true, force: true });
+    await removeHome(home);
   }
 });

@@ -1,13 +1,13 @@
 // Real window: sign in, write to the main session, watch the streamed answer arrive, and find the
 // conversation again after the page is opened anew. Needs a display (scripts/test-window.sh runs Xvfb).
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { startDevServer } from "@orvane/console-devserver";
 import { executable, REPO_ROOT } from "../fixtures/processes.ts";
-import { Driver, type Session } from "./webdriver.ts";
+import { Driver, type Session, removeHome } from "./webdriver.ts";
 
 /** Sets a field's value the way typing does for the page: the native setter, then an input event. */
 async function typeInto(session: Session, selector: string, text: string): Promise<void> {
@@ -104,6 +104,6 @@ test("converse with the agent in the real window", { timeout: 180_000 }, async (
     if (session) await session.close().catch(() => undefined);
     await driver.stop();
     await server.close();
-    rmSync(home, { recursive: true, force: true });
+    await removeHome(home);
   }
 });

@@ -4,10 +4,11 @@
 // the update helper's relaunch does). Needs a display (scripts/test-window.sh).
 import assert from "node:assert/strict";
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
+import { removeHome } from "./webdriver.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
 const title = process.env.ORVANE_WINDOW_TITLE ?? "Orvane Client";
@@ -105,6 +106,6 @@ test("a second start brings the running window forward", { timeout: 180_000 }, a
     for (const child of running) if (child.exitCode === null && child.signalCode === null) child.kill("SIGKILL");
     bus.stop();
     await sleep(1000);
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+    await removeHome(home);
   }
 });

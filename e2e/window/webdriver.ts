@@ -3,6 +3,7 @@
 // dependencies: the driver is Debian's /usr/bin/WebKitWebDriver and it starts
 // the client executable itself.
 import { spawn, type ChildProcess } from "node:child_process";
+import { rmSync } from "node:fs";
 import { createServer, type Server } from "node:net";
 
 export interface DriverOptions {
@@ -54,6 +55,24 @@ export async function freePort(): Promise<number> {
 }
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/**
+ * Removes a test's home folder. WebKit's helper processes may still write their caches there for a
+ * while after the window has closed (much longer on a loaded machine), so removal is tried again
+ * until it succeeds, for up to `timeoutMs`.
+ */
+export async function removeHome(dir: string, timeoutMs = 60_000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      rmSync(dir, { recursive: true, force: true });
+      return;
+    } catch (e) {
+      if (Date.now() > deadline) throw e;
+    }
+    await sleep(250);
+  }
+}
 
 async function call<T>(method: string, url: string, body?: unknown): Promise<T> {
   const response = await fetch(url, {

@@ -2,13 +2,13 @@
 // scripts/test-window.sh, which provides DISPLAY and ORVANE_CLIENT.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer, type IncomingMessage, type Server } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { Driver, listenOnLoopback, type Session } from "./webdriver.ts";
+import { Driver, listenOnLoopback, type Session, removeHome } from "./webdriver.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
 const title = process.env.ORVANE_WINDOW_TITLE ?? "Orvane Client";
@@ -30,7 +30,15 @@ function xWindows(name: string): { id: string; width: number; height: number }[]
 interface Upstream {
   url: string;
   server: Server;
-  last?: { method: string; url: string; host: string; body: string };
+  last?: {
+    method: string;
+    url: string;
+    host: string;
+    body: string;
+    bodyLength: number;
+    contentLength?: string;
+    transferEncoding?: string;
+  };
   stream: { written: number; closed: boolean; finished: boolean };
 }
 
@@ -45,17 +53,26 @@ async function startUpstream(): Promise<Upstream> {
   up.server.on("request", async (req, res) => {
     const url = new URL(req.url ?? "/", "http://x");
     if (url.pathname === "/base/api/v1/echo") {
-      up.last = { method: req.method ?? "", url: req.url ?? "", host: req.headers.host ?? "", body: await readBody(req) };
+      const body = await readBody(req);
+      up.last = {
+        method: req.method ?? "",
+        url: req.url ?? "",
+        host: req.headers.host ?? "",
+        body: body.slice(0, 1000),
+        bodyLength: Buffer.byteLength(body),
+        contentLength: req.headers["content-length"],
+        transferEncoding: req.headers["transfer-encoding"],
+      };
       res.writeHead(201, { "Content-Type": "application/json", "X-Upstream": "yes" });
       res.end(JSON.stringify(up.last));
     } else if (url.pathname === "/base/api/v1/stream") {
-      // `size` bytes of a repeating pattern, written only as fast as the
-      // other side takes them.
+      // `size` bytes of a repeating pattern: the first `head` bytes (all by
+      // default) as fast as the other side takes them, the rest in 64 KiB
+      // steps at `rate` bytes per second, or (rate 0) nothing more until the
+      // other side closes, as a quiet event stream would.
       const size = Number(url.searchParams.get("size"));
-      // Optional cap in bytes per second, so that a test can tell an abort
-      // apart from a body that was simply sent in full before the abort.
+      const head = Number(url.searchParams.get("head") ?? size);
       const rate = Number(url.searchParams.get("rate") ?? 0);
-      const started = Date.now();
       up.stream = { written: 0, closed: false, finished: false };
       const state = up.stream;
       res.writeHead(200, { "Content-Type": "application/octet-stream" });
@@ -68,12 +85,18 @@ async function startUpstream(): Promise<Upstream> {
       const chunk = Buffer.alloc(64 * 1024);
       for (let i = 0; i < chunk.length; i++) chunk[i] = i % 251;
       while (state.written < size && !state.closed) {
+        if (state.written >= head) {
+          if (rate === 0) {
+            await new Promise<void>((r) => (wake = r));
+            continue;
+          }
+          await sleep((chunk.length / rate) * 1000);
+          if (state.closed) break;
+        }
         const n = Math.min(chunk.length, size - state.written);
         const more = res.write(n === chunk.length ? chunk : chunk.subarray(0, n));
         state.written += n;
         if (!more && !state.closed) await new Promise<void>((r) => (wake = r));
-        const ahead = rate > 0 ? (state.written / rate) * 1000 - (Date.now() - started) : 0;
-        if (ahead > 0 && !state.closed) await sleep(ahead);
       }
       state.finished = !state.closed;
       res.end();
@@ -89,7 +112,7 @@ async function startUpstream(): Promise<Upstream> {
   return up;
 }
 
-describe("desktop window", { timeout: 300_000 }, () => {
+describe("desktop window", { timeout: 600_000 }, () => {
   let home: string;
   let env: NodeJS.ProcessEnv;
   let driver: Driver;
@@ -131,7 +154,7 @@ describe("desktop window", { timeout: 300_000 }, () => {
     upstream?.server.close();
     if (home) {
       await sleep(2000);
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+      await removeHome(home);
     }
   });
 
@@ -208,6 +231,36 @@ describe("desktop window", { timeout: 300_000 }, () => {
     assert.deepEqual(r.denied, [401, "who are you\n"]);
   });
 
+  it("sends the window's request bodies with their length", async () => {
+    // Bodies up to the window's read-ahead limit (4 MiB) go out with
+    // Content-Length; a longer one goes out chunked, still whole.
+    const cases = await session.evaluate<unknown[]>(`
+      const send = async (method, body) => {
+        const res = await fetch("/api/v1/echo", body === undefined ? { method } : { method, body });
+        const echo = await res.json();
+        return [method, echo.method, echo.bodyLength, echo.contentLength ?? null, echo.transferEncoding ?? null];
+      };
+      return [
+        await send("POST", "hello body"),
+        await send("POST", "ü"),
+        await send("POST", ""),
+        await send("POST"),
+        await send("PUT", new Uint8Array(3 * 1024 * 1024).fill(7)),
+        await send("PATCH", new Uint8Array(4 * 1024 * 1024).buffer),
+        await send("POST", new Uint8Array(5 * 1024 * 1024)),
+      ];`);
+    const MiB = 1024 * 1024;
+    assert.deepEqual(cases, [
+      ["POST", "POST", 10, "10", null],
+      ["POST", "POST", 2, "2", null],
+      ["POST", "POST", 0, "0", null],
+      ["POST", "POST", 0, "0", null],
+      ["PUT", "PUT", 3 * MiB, String(3 * MiB), null],
+      ["PATCH", "PATCH", 4 * MiB, String(4 * MiB), null],
+      ["POST", "POST", 5 * MiB, null, "chunked"],
+    ]);
+  });
+
   it("streams a large answer to the page intact", async () => {
     const size = 48 * 1024 * 1024;
     const got = await session.evaluate<{ bytes: number; bad: number }>(`
@@ -225,21 +278,34 @@ describe("desktop window", { timeout: 300_000 }, () => {
     assert.equal(upstream.stream.finished, true);
   });
 
-  it("stops the server's stream when the page aborts the request", async () => {
-    const size = 1024 * 1024 * 1024;
-    await session.evaluate(`
-      const controller = new AbortController();
-      const res = await fetch("/api/v1/stream?size=${size}&rate=${64 * 1024 * 1024}", { signal: controller.signal });
-      const reader = res.body.getReader();
-      let bytes = 0;
-      while (bytes < 4 * 1024 * 1024) bytes += (await reader.read()).value.length;
-      controller.abort();
-      return bytes;`);
-    const deadline = Date.now() + 20_000;
-    while (!upstream.stream.closed && Date.now() < deadline) await sleep(100);
-    assert.equal(upstream.stream.closed, true, "the upstream connection stayed open after the abort");
-    assert.ok(upstream.stream.written < size, "the whole body was sent although the page aborted");
-  });
+  // The page reads the first 4 MiB, then aborts. The server then either
+  // still sends (slowly: WebKit reads this scheme's answers without
+  // back-pressure, so a fast server could push the whole body into the page
+  // before a loaded machine runs the page's script) or sends nothing more, as
+  // a quiet event stream does, so only the host's own watch can notice.
+  for (const { name, rate } of [
+    { name: "while the server still sends", rate: 4 * 1024 * 1024 },
+    { name: "while the server is quiet", rate: 0 },
+  ]) {
+    it(`stops the server's stream when the page aborts the request ${name}`, async () => {
+      const size = 1024 * 1024 * 1024;
+      const head = 4 * 1024 * 1024;
+      const read = await session.evaluate<number>(`
+        const controller = new AbortController();
+        const res = await fetch("/api/v1/stream?size=${size}&head=${head}&rate=${rate}", { signal: controller.signal });
+        const reader = res.body.getReader();
+        let bytes = 0;
+        while (bytes < ${head}) bytes += (await reader.read()).value.length;
+        controller.abort();
+        return bytes;`);
+      assert.ok(read >= head, `the page read ${read} bytes`);
+      const deadline = Date.now() + 60_000;
+      while (!upstream.stream.closed && Date.now() < deadline) await sleep(100);
+      assert.equal(upstream.stream.closed, true, "the upstream connection stayed open after the abort");
+      assert.equal(upstream.stream.finished, false, "the whole body was sent although the page aborted");
+      assert.ok(upstream.stream.written < size / 4, `${upstream.stream.written} bytes were sent after the abort`);
+    });
+  }
 
   it("refuses bridge calls from callers that are not the console", async () => {
     const post = `
@@ -346,7 +412,7 @@ describe("local storage across runs", { timeout: 180_000 }, () => {
     } finally {
       // WebKit's helper processes may still be writing caches for a moment.
       await sleep(2000);
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+      await removeHome(home);
     }
   });
 });

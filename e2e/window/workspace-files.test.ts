@@ -2,14 +2,14 @@
 // download from the preview pane into the download folder, and an upload from the file picker.
 // Run by scripts/test-window.sh (DISPLAY and ORVANE_CLIENT are set there).
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { startDevServer, type DevServer } from "@orvane/console-devserver";
 import { executable, REPO_ROOT } from "../fixtures/processes.ts";
 import { pdf } from "../fixtures/workspace-files.ts";
-import { Driver, type Session } from "./webdriver.ts";
+import { Driver, type Session, removeHome } from "./webdriver.ts";
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const artifacts = join(REPO_ROOT, "test-results", "window");
@@ -93,7 +93,7 @@ describe("workspace files in the desktop window", { timeout: 240_000 }, () => {
     await server?.close();
     if (home) {
       await sleep(1000);
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+      await removeHome(home);
     }
   });
 

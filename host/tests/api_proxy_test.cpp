@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -382,6 +383,40 @@ TEST(ProxyForwarding, GonePeerStopsTheTransfer) {
   proxy.serve(http::Request{"GET", "/api/bytes/" + std::to_string(1LL << 34), {}}, none, out);
   EXPECT_EQ(out.status, 200);
   EXPECT_LT(out.bytes, 8LL << 20);
+  EXPECT_FALSE(out.finished);
+}
+
+// A reader that leaves while the server is quiet (a long poll, an event
+// stream) ends the exchange and its connection without waiting for the
+// server's next byte. The upstream only notices the closed connection.
+TEST(ProxyForwarding, ReaderLeavingAQuietStreamEndsTheExchange) {
+  test::Upstream up;
+  DesktopAPIProxy proxy;
+  ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+  CaptureWriter out;
+  std::atomic<bool> gone{false};
+  out.isGone = [&] { return gone.load(); };
+  std::promise<void> firstEvent;
+  out.onWrite = [&] {
+    if (out.bytes == 13) firstEvent.set_value();
+    return true;
+  };
+  std::promise<void> served;
+  std::thread t([&] {
+    StringBody none;
+    proxy.serve(http::Request{"GET", "/api/events/quiet", {}}, none, out);
+    served.set_value();
+  });
+  ASSERT_EQ(firstEvent.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  gone = true;
+  bool ended = served.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  for (int i = 0; i < 3000 && !up.quietLeft; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  bool upstreamSawIt = up.quietLeft;
+  up.release();  // lets the upstream's handler end if the proxy never left
+  t.join();
+  EXPECT_TRUE(ended) << "the exchange waited for the server after the reader left";
+  EXPECT_TRUE(upstreamSawIt) << "the upstream connection stayed open";
+  EXPECT_EQ(out.body, "data: first\n\n");
   EXPECT_FALSE(out.finished);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 namespace orvane::test {
@@ -59,6 +60,17 @@ Upstream::Upstream() {
         sent += static_cast<long long>(k);
       }
       out.finish();
+    } else if (endsWith(path, "/quiet")) {
+      out.start(200, {{"Content-Type", "text/event-stream"}});
+      if (!out.write("data: first\n\n", 13)) return;
+      std::unique_lock lock(mu_);
+      while (!released_ && !out.peerGone()) cv_.wait_for(lock, std::chrono::milliseconds(20));
+      if (!released_) {
+        quietLeft = true;
+        return;
+      }
+      lock.unlock();
+      if (out.write("data: last\n\n", 12)) out.finish();
     } else if (endsWith(path, "/hold")) {
       std::unique_lock lock(mu_);
       held_ = true;

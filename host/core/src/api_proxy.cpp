@@ -162,6 +162,7 @@ struct Exchange {
   bool started = false;
   bool peerGone = false;
   int status = 0;
+  curl_off_t lastReceived = -1;  // body bytes at the last progress call
   http::Headers headers;
 
   static size_t onRead(char* buf, size_t size, size_t n, void* self) {
@@ -211,6 +212,20 @@ struct Exchange {
       return 0;  // aborts the transfer
     }
     return size * n;
+  }
+
+  // Called by the transfer library at least once a second, also while the
+  // server sends nothing. A reader that left is noticed by the failing write
+  // while data flows; while it does not, the writer is asked, so an aborted
+  // long poll or quiet event stream does not hold its connection and worker
+  // until the server's next byte.
+  static int onProgress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto* ex = static_cast<Exchange*>(self);
+    bool idle = received == ex->lastReceived;
+    ex->lastReceived = received;
+    if (!ex->started || !idle || !ex->out->peerGone()) return 0;
+    ex->peerGone = true;
+    return 1;  // aborts the transfer
   }
 };
 
@@ -276,6 +291,8 @@ struct DesktopAPIProxy::Pool {
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &Exchange::onRead);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Exchange::onProgress);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
     // Idle connections kept in the shared cache; the default (a handful) closes
     // connections as soon as more requests than that run at once.
@@ -464,6 +481,7 @@ void DesktopAPIProxy::serve(const http::Request& request, http::BodySource& body
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
   curl_easy_setopt(h, CURLOPT_READDATA, &ex);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
   // The method and body settings of the previous request on this handle are
   // replaced in full.
   curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));

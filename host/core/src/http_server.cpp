@@ -311,6 +311,16 @@ class Writer final : public ResponseWriter {
     finished_ = true;
   }
 
+  // The client closed or reset its connection. Browsers end an aborted
+  // request so; an HTTP client does not half-close while it waits for its
+  // answer, so the end of its sending side counts as leaving too.
+  bool peerGone() override {
+    if (gone_) return true;
+    pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) gone_ = true;
+    return gone_;
+  }
+
   bool started() const { return started_; }
   bool finished() const { return finished_; }
 

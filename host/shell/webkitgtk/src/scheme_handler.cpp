@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gio/gunixinputstream.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "main_loop.h"
+#include "orvane/http/body_length.h"
 #include "orvane/http/text.h"
 #include "request_gate.h"
 #include "shell.h"
@@ -21,6 +23,9 @@ namespace {
 // A writer blocks once this much is waiting, so a large body never piles up in
 // the shell however slowly the page reads it.
 constexpr int kStreamBuffer = 256 * 1024;
+// Request bodies up to this size are read ahead to learn their length (held
+// once per request thread at most); longer ones are forwarded chunked.
+constexpr std::size_t kKnownLengthLimit = 4 * 1024 * 1024;
 
 class GioBody final : public http::BodySource {
  public:
@@ -121,6 +126,15 @@ class SchemeWriter final : public http::ResponseWriter {
 
   void finish() override { fd_.reset(); }
 
+  // WebKit closes its end when the page aborts the request or leaves.
+  bool peerGone() override {
+    if (gone_) return true;
+    if (!started_ || fd_.get() < 0) return false;
+    pollfd p{fd_.get(), POLLOUT, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) gone_ = true;
+    return gone_;
+  }
+
  private:
   GRef<WebKitURISchemeRequest> request_;
   UniqueFd fd_;
@@ -134,24 +148,6 @@ struct CollectHeaders {
     static_cast<http::Headers*>(data)->push_back({name, value});
   }
 };
-
-// WebKit hands over the body without saying how long it is. Forwarding needs
-// the framing: the exact length when the stream can tell, else chunked.
-void addBodyFraming(GInputStream* body, http::Headers& headers) {
-  if (http::findHeader(headers, "Content-Length") || http::findHeader(headers, "Transfer-Encoding")) return;
-  if (G_IS_SEEKABLE(body) && g_seekable_can_seek(G_SEEKABLE(body))) {
-    GSeekable* seekable = G_SEEKABLE(body);
-    goffset start = g_seekable_tell(seekable);
-    if (g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr)) {
-      goffset end = g_seekable_tell(seekable);
-      if (g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr) && end >= start) {
-        headers.push_back({"Content-Length", std::to_string(end - start)});
-        return;
-      }
-    }
-  }
-  headers.push_back({"Transfer-Encoding", "chunked"});
-}
 
 void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
@@ -172,14 +168,18 @@ void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   rules::stripRequestKey(req.headers);
   GRef<GInputStream> body;
   if (gate.readBody) body = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-  if (body) addBodyFraming(body.get(), req.headers);
   http::Handler* handler = shell.config->handler;
   bool queued =
       postWork(shell.requests, [handler, sandbox = gate.sandbox, owned = GRef<WebKitURISchemeRequest>::retain(request),
                                 body = std::move(body), req = std::move(req)]() mutable {
+        bool hasBody = static_cast<bool>(body);
         GioBody source(std::move(body));
+        // WebKit hands over the body as a bare stream; its length is learned
+        // by reading ahead, so that it goes on with Content-Length.
+        http::PrefetchedBody framed(source);
+        if (hasBody) http::setBodyFraming(req.headers, framed.prefetch(kKnownLengthLimit));
         SchemeWriter writer(std::move(owned), sandbox);
-        handler->serve(req, source, writer);
+        handler->serve(req, framed, writer);
         writer.finish();
       });
   if (!queued) failRequest(request, "the window is closing");

@@ -35,6 +35,7 @@ class CorsWriter final : public http::ResponseWriter {
   }
   bool write(const char* data, std::size_t size) override { return out_.write(data, size); }
   void finish() override { out_.finish(); }
+  bool peerGone() override { return out_.peerGone(); }
 
  private:
   http::ResponseWriter& out_;

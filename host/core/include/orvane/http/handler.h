@@ -43,6 +43,11 @@ class ResponseWriter {
   virtual void start(int status, const Headers& headers) = 0;
   virtual bool write(const char* data, std::size_t size) = 0;
   virtual void finish() = 0;
+  // True when the reader has gone away (it closed its end) although no write
+  // has failed yet: a handler waiting for more to send (a long poll, an event
+  // stream whose server is quiet) asks this to stop without waiting for the
+  // next write. Must be cheap and never block.
+  virtual bool peerGone() { return false; }
 };
 
 class Handler {
