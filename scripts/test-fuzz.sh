@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the host's libFuzzer targets with clang in build-fuzz and runs each
 # for a short while (FUZZ_SECONDS, default 20), with its seed corpus and, where
-# there is one, its dictionary (host/*/fuzz/dict/<target>.dict). Longer runs by hand:
+# there is one, its dictionary (host/.../fuzz/dict/<target>.dict). Longer runs by hand:
 #   FUZZ_SECONDS=600 bash scripts/test-fuzz.sh
 # Findings (crash-*, leak-*, timeout-*) are left in build-fuzz/findings.
 set -euo pipefail
@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
-targets=(version_compare release_documents entry_name http_request console_request forward_target)
+targets=(version_compare release_documents entry_name http_request console_request forward_target
+  request_gate request_script shell_rules)
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -21,10 +22,10 @@ for t in "${targets[@]}"; do
   corpus="$dir/corpus/$t"
   mkdir -p "$corpus"
   echo "fuzz: $t for ${seconds}s"
-  bin=$(ls "$dir"/host/*/fuzz/fuzz_"$t")
-  seeds=$(ls -d host/*/fuzz/corpus/"$t")
+  bin=$(ls "$dir"/host/*/fuzz/fuzz_"$t" "$dir"/host/*/*/fuzz/fuzz_"$t" 2>/dev/null | head -n1)
+  seeds=$(ls -d host/*/fuzz/corpus/"$t" host/*/*/fuzz/corpus/"$t" 2>/dev/null | head -n1)
   dict=()
-  for d in host/*/fuzz/dict/"$t".dict; do [ -f "$d" ] && dict=(-dict="$d"); done
+  for d in host/*/fuzz/dict/"$t".dict host/*/*/fuzz/dict/"$t".dict; do [ -f "$d" ] && dict=(-dict="$d"); done
   "$bin" "$corpus" "$seeds" "${dict[@]}" \
     -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=0 \
     -artifact_prefix="$dir/findings/$t-" 2>"$dir/findings/$t.log" || {
