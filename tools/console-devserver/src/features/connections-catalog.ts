@@ -44,10 +44,23 @@ export interface CatalogConnector {
     connector: { id: string; name: string; description: string; vendor: string; version: string };
     i18n: Record<string, { connector: { name: string; description: string } | null }>;
     auth_flows: CatalogFlow[];
-    ui: { login_flow: { flow_id: string; steps: { type: string; request_type: string; response_type: string }[] } | null };
+    ui: {
+      login_flow: { flow_id: string; steps: { type: string; request_type: string; response_type: string }[] } | null;
+    };
     security: { api_key_required: boolean; requires_signature: boolean; data_classes: string[]; trust_level: string };
-    supports: { profiles: string[]; targets: { label: string; provider: string; description: string }[]; user_channel_mode: "single" | "multiple" };
-    tools: { tool_id: string; title: string; description: string; profile: string; input_schema: object; output_schema: object }[];
+    supports: {
+      profiles: string[];
+      targets: { label: string; provider: string; description: string }[];
+      user_channel_mode: "single" | "multiple";
+    };
+    tools: {
+      tool_id: string;
+      title: string;
+      description: string;
+      profile: string;
+      input_schema: object;
+      output_schema: object;
+    }[];
   };
 }
 
@@ -108,13 +121,23 @@ function connector(c: {
     connector_card: {
       connector_card_id: c.key,
       schema: c.schema ?? "",
-      connector: { id: `connector-${c.key}`, name: c.name, description: c.description, vendor: c.vendor, version: "1.4.0" },
+      connector: {
+        id: `connector-${c.key}`,
+        name: c.name,
+        description: c.description,
+        vendor: c.vendor,
+        version: "1.4.0",
+      },
       i18n: {
         zh_CN: { connector: { name: c.zhName, description: c.zhDescription } },
         "en-US": { connector: { name: c.name, description: c.description } },
       },
       auth_flows: c.flows,
-      ui: { login_flow: c.loginFlow ? { flow_id: c.loginFlow, steps: [{ type: "auth", request_type: "start", response_type: "status" }] } : null },
+      ui: {
+        login_flow: c.loginFlow
+          ? { flow_id: c.loginFlow, steps: [{ type: "auth", request_type: "start", response_type: "status" }] }
+          : null,
+      },
       security: { api_key_required: true, requires_signature: false, data_classes: ["messages"], trust_level: c.trust },
       supports: { profiles: c.profiles, targets: [], user_channel_mode: c.mode },
       tools: c.tools,
@@ -135,7 +158,10 @@ export const CATALOG: CatalogConnector[] = [
     mode: "single",
     loginFlow: "qr",
     profiles: ["messaging", "contacts"],
-    tools: [tool("relay.send_message", "Send a message", "messaging"), tool("relay.list_contacts", "List contacts", "contacts")],
+    tools: [
+      tool("relay.send_message", "Send a message", "messaging"),
+      tool("relay.list_contacts", "List contacts", "contacts"),
+    ],
     flows: [{ id: "qr", type: "qr_login", title: "Scan with the Relay app", description: "", fields: [] }],
   }),
   connector({
@@ -160,7 +186,14 @@ export const CATALOG: CatalogConnector[] = [
         description: "",
         fields: [
           field({ name: "account", label: "Mail account", placeholder: "name@example.com", required: true }),
-          field({ name: "password", label: "Password", input_type: "password", secret: true, required: true, help_text: "Used once to sign in; not kept." }),
+          field({
+            name: "password",
+            label: "Password",
+            input_type: "password",
+            secret: true,
+            required: true,
+            help_text: "Used once to sign in; not kept.",
+          }),
           field({ name: "imap host", label: "IMAP host", default_value: "imap.example.com" }),
         ],
       },
