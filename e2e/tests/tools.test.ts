@@ -4,14 +4,13 @@
 // sent nowhere, a refused probe, a hanging probe that times out while the page stays usable, deleting
 // with confirmation, and the tool list with its drawer and removal.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { startMcpStandIn } from "@orvane/console-devserver";
 import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
-import { SCREENS_DIR } from "../fixtures/screenshots.ts";
+import { dialogBy, openRowAction, rowBy } from "../fixtures/page-parts.ts";
+import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
 
@@ -27,9 +26,9 @@ async function openPage(page: Page, consoleURL: string, path: string, testId: st
 }
 
 const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", { hasText: text }).last().waitFor();
-const dialog = (page: Page) => page.locator("[data-testid=mcp-dialog]");
-const mcpRow = (page: Page, name: string) => page.locator(`tr[data-mcp-name="${name}"]`);
-const toolRow = (page: Page, id: string) => page.locator(`tr[data-tool-id="${id}"]`);
+const dialog = (page: Page) => dialogBy(page, "mcp-dialog");
+const mcpRow = (page: Page, name: string) => rowBy(page, "mcp-name", name);
+const toolRow = (page: Page, id: string) => rowBy(page, "tool-id", id);
 
 async function apiToken(bench: Bench): Promise<string> {
   const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
@@ -164,44 +163,46 @@ benchTest("MCP servers: probe, save, rename, refused input, probe failure and ti
 async function shoot(bench: Bench, endpoint: string) {
   if (!screens) return;
   const { page } = bench;
-  mkdirSync(SCREENS_DIR, { recursive: true });
   const token = await apiToken(bench);
   await fetch(`${bench.serverURL}/api/v1/tools/mcp`, {
     method: "POST",
     headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
     body: JSON.stringify({ name: "docs", endpoint, api_key: "", headers: { "X-Tenant": "demo" } }),
   });
-  for (const locale of ["zh-CN", "en-US"] as const) {
-    await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
-      method: "POST",
-      headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
-      body: JSON.stringify({ response_language_mode: locale === "zh-CN" ? "zh" : "en" }),
-    });
-    await openPage(page, bench.consoleURL, "/app/mcp", "mcp-page");
-    await page.waitForFunction((lang) => document.documentElement.lang === lang, locale);
-    await mcpRow(page, "docs").waitFor();
-    for (const scheme of ["light", "dark"] as const) {
-      await page.emulateMedia({ colorScheme: scheme });
-      await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, scheme === "dark");
-      await page.waitForTimeout(200);
-      await page.screenshot({ path: join(SCREENS_DIR, `mcp-${locale}-${scheme}.png`) });
-      await mcpRow(page, "docs").locator("button[data-slot=row-action-button]").first().click();
-      await probeButton(page).click();
-      await dialog(page).locator("[data-testid=mcp-probe-tools]").waitFor();
-      await page.waitForTimeout(300);
-      await page.screenshot({ path: join(SCREENS_DIR, `mcp-dialog-${locale}-${scheme}.png`) });
-      await dialog(page).getByRole("button", { name: /取消|Cancel/ }).click();
-      await dialog(page).waitFor({ state: "detached" });
-      await navigateInPage(page, "/app/tools");
-      await toolRow(page, "mcp.docs.lookup_order").waitFor();
-      await toolRow(page, "builtin.web_search").locator("button[data-slot=row-action-button]").first().click();
-      await page.locator("[data-testid=tool-detail-drawer] [data-testid=tool-parameters]").waitFor();
-      await page.waitForTimeout(300);
-      await page.screenshot({ path: join(SCREENS_DIR, `tools-drawer-${locale}-${scheme}.png`) });
-      await page.keyboard.press("Escape");
-      await navigateInPage(page, "/app/mcp");
+  await shootSignedInVariants(
+    bench,
+    async () => {
+      await openPage(page, bench.consoleURL, "/app/mcp", "mcp-page");
       await mcpRow(page, "docs").waitFor();
-    }
-    await page.emulateMedia({ colorScheme: "light" });
-  }
+    },
+    [
+      { name: "mcp" },
+      {
+        name: "mcp-dialog",
+        show: async () => {
+          await openRowAction(mcpRow(page, "docs"));
+          await probeButton(page).click();
+          await dialog(page).locator("[data-testid=mcp-probe-tools]").waitFor();
+        },
+        hide: async () => {
+          await dialog(page).getByRole("button", { name: /取消|Cancel/ }).click();
+          await dialog(page).waitFor({ state: "detached" });
+        },
+      },
+      {
+        name: "tools-drawer",
+        show: async () => {
+          await navigateInPage(page, "/app/tools");
+          await toolRow(page, "mcp.docs.lookup_order").waitFor();
+          await openRowAction(toolRow(page, "builtin.web_search"));
+          await page.locator("[data-testid=tool-detail-drawer] [data-testid=tool-parameters]").waitFor();
+        },
+        hide: async () => {
+          await page.keyboard.press("Escape");
+          await navigateInPage(page, "/app/mcp");
+          await mcpRow(page, "docs").waitFor();
+        },
+      },
+    ],
+  );
 }
