@@ -41,7 +41,7 @@ export function ResourcePickerDialog({
     if (!open) return;
     setSearch("");
     setChosen([...selected]);
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- each opening starts from the selection of that moment
+    // Each opening starts from the selection of that moment.
   }, [open]);
   const listed = useMemo(() => filterPickerItems(items, search), [items, search]);
 

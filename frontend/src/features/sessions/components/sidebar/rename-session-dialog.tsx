@@ -23,7 +23,7 @@ export function RenameSessionDialog({ session, onClose }: { session: SessionReco
       setError("");
       rename.reset();
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new target starts a new form
+    // A new target starts a new form.
   }, [session]);
 
   const save = async () => {
