@@ -4,13 +4,12 @@
 // and the saved agent found again after the console is reloaded. Screenshots in both languages and
 // colour modes.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
-import { SCREENS_DIR } from "../fixtures/screenshots.ts";
+import { rowBy, toast } from "../fixtures/page-parts.ts";
+import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
 
@@ -25,9 +24,8 @@ async function openAgents(page: Page, consoleURL: string) {
   await page.locator("tr[data-agent-definition-id]").first().waitFor();
 }
 
-const row = (page: Page, id: string) => page.locator(`tr[data-agent-definition-id="${id}"]`);
+const row = (page: Page, id: string) => rowBy(page, "agent-definition-id", id);
 const drawer = (page: Page) => page.locator("[data-testid=agent-editor-drawer]");
-const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
 
 async function apiToken(bench: Bench): Promise<string> {
   const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
@@ -62,21 +60,14 @@ async function setLanguage(bench: Bench, locale: "zh-CN" | "en-US") {
 
 async function shoot(bench: Bench, name: string, reopen: () => Promise<void>) {
   if (!screens) return;
-  const { page } = bench;
-  mkdirSync(SCREENS_DIR, { recursive: true });
-  for (const locale of ["zh-CN", "en-US"] as const) {
-    await setLanguage(bench, locale);
-    await openAgents(page, bench.consoleURL);
-    await page.waitForFunction((lang) => document.documentElement.lang === lang, locale);
-    await reopen();
-    for (const scheme of ["light", "dark"] as const) {
-      await page.emulateMedia({ colorScheme: scheme });
-      await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, scheme === "dark");
-      await page.waitForTimeout(200);
-      await page.screenshot({ path: join(SCREENS_DIR, `${name}-${locale}-${scheme}.png`) });
-    }
-    await page.emulateMedia({ colorScheme: "light" });
-  }
+  await shootSignedInVariants(
+    bench,
+    async () => {
+      await openAgents(bench.page, bench.consoleURL);
+      await reopen();
+    },
+    name,
+  );
 }
 
 benchTest("agents: list, copy a public agent, form checks, edit, save and find it after a reload", async (bench) => {
