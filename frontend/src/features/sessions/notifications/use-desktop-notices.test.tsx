@@ -88,6 +88,9 @@ describe("useDesktopNotices", () => {
     const open = vi.fn();
     const base = { sessionId: "s1", title: "Report", approval: null, question: null, running: true, open };
     await render(base);
+    expect(requested).toBe(0);
+    window.dispatchEvent(new Event("pointerdown"));
+    window.dispatchEvent(new Event("keydown"));
     await render({ ...base, approval });
     expect(shown).toHaveLength(count);
     expect(requested).toBe(desktop ? 1 : 0);
@@ -100,6 +103,16 @@ describe("useDesktopNotices", () => {
     expect(focus).toHaveBeenCalled();
     expect(open).toHaveBeenCalledWith("s1");
     expect(shown[0].notice.close).toHaveBeenCalled();
+  });
+
+  it("asks for the permission on the first click or key only", async () => {
+    window.orvaneHost = {} as NonNullable<typeof window.orvaneHost>;
+    vi.spyOn(document, "hasFocus").mockReturnValue(false);
+    await render({ sessionId: "s1", title: "Report", approval: null, question: null, running: true, open: vi.fn() });
+    expect(requested).toBe(0);
+    window.dispatchEvent(new Event("keydown"));
+    window.dispatchEvent(new Event("pointerdown"));
+    expect(requested).toBe(1);
   });
 
   it("stays silent without the permission", async () => {

@@ -36,9 +36,19 @@ export function useDesktopNotices({ sessionId, title, approval, question, runnin
   latest.current = { t, title, open };
 
   useEffect(() => {
-    if (desktopNoticesAvailable() && Notification.permission === "default") {
+    if (!desktopNoticesAvailable() || Notification.permission !== "default") return;
+    // WebKit lets a page ask only while the user acts on it: the first click or key asks.
+    const ask = () => {
+      stop();
       void Notification.requestPermission().catch(() => undefined);
-    }
+    };
+    const stop = () => {
+      window.removeEventListener("pointerdown", ask, true);
+      window.removeEventListener("keydown", ask, true);
+    };
+    window.addEventListener("pointerdown", ask, true);
+    window.addEventListener("keydown", ask, true);
+    return stop;
   }, []);
 
   useEffect(() => {

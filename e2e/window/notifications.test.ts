@@ -1,0 +1,242 @@
+// Real window: desktop notices. On a private session bus a stand-in notification daemon records what
+// the client sends. Signed in, with the window not focused, the agent asks for approval in the main
+// session while the user looks at another one: one notification arrives, and its click brings the
+// window forward on the main session. Needs a display (scripts/test-window.sh runs Xvfb).
+import assert from "node:assert/strict";
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { test } from "node:test";
+import { startDevServer } from "@orvane/console-devserver";
+import { executable, REPO_ROOT } from "../fixtures/processes.ts";
+import { Driver, type Session } from "./webdriver.ts";
+
+const APP_ID = process.env.ORVANE_APP_ID ?? "com.orvane.Client";
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+interface Received {
+  id: number;
+  app_name: string;
+  summary: string;
+  body: string;
+  actions: string[];
+  desktop_entry: string | null;
+}
+
+async function until<T>(what: string, probe: () => T | undefined | null | false, ms = 30_000): Promise<T> {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+/** A session bus of the test's own, so the real desktop's bus is never touched. */
+async function startSessionBus(): Promise<{ address: string; process: ChildProcess }> {
+  const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const address = await new Promise<string>((resolve, reject) => {
+    let text = "";
+    bus.stdout!.on("data", (c: Buffer) => {
+      text += c.toString();
+      if (text.includes("\n")) resolve(text.trim());
+    });
+    bus.once("exit", () => reject(new Error("dbus-daemon ended")));
+  });
+  return { address, process: bus };
+}
+
+/** The stand-in daemon: its "ready" line, then one JSON line per notification. */
+function startDaemon(env: NodeJS.ProcessEnv) {
+  const daemon = spawn(
+    process.env.ORVANE_NOTIFICATION_DAEMON ||
+      join(REPO_ROOT, "build", "e2e", "window", "notification-daemon", "orvane-notification-daemon"),
+    [],
+    {
+      env,
+      stdio: ["pipe", "pipe", "inherit"],
+    },
+  );
+  const lines: string[] = [];
+  let partial = "";
+  daemon.stdout!.on("data", (c: Buffer) => {
+    partial += c.toString();
+    const parts = partial.split("\n");
+    partial = parts.pop()!;
+    lines.push(...parts);
+  });
+  return {
+    process: daemon,
+    ready: () => lines.includes("ready"),
+    received: (): Received[] => lines.filter((l) => l.startsWith("{")).map((l) => JSON.parse(l) as Received),
+    click: (id: number) => daemon.stdin!.write(`invoke ${id} default\n`),
+  };
+}
+
+/** Sets a field's value the way typing does for the page: the native setter, then an input event. */
+async function typeInto(session: Session, selector: string, text: string): Promise<void> {
+  const ok = await session.execute<boolean>(
+    `const el = document.querySelector(arguments[0]);
+     if (!el) return false;
+     el.focus();
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(el, arguments[1]);
+     el.dispatchEvent(new Event("input", { bubbles: true }));
+     return true;`,
+    [selector, text],
+  );
+  if (!ok) throw new Error(`no element ${selector}`);
+}
+
+const focusedWindow = () => Number(execFileSync("xdotool", ["getwindowfocus"], { encoding: "utf8" }).trim());
+const rootWindow = () =>
+  execFileSync("xwininfo", ["-root"], { encoding: "utf8" }).match(/Window id: (0x[0-9a-f]+)/)![1];
+/** The client's top-level window (the one with a WM_CLASS). */
+function clientWindow(): number | null {
+  const tree = execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" });
+  const m = tree.match(/^\s*(0x[0-9a-f]+) "Orvane Client": /m);
+  return m ? Number(m[1]) : null;
+}
+
+// To do: in the automated window the console origin never gets the permission. WebKit emits
+// "initialize-notification-permissions" (the window grants the console origin there), yet the page
+// still reads "default", and Notification.requestPermission() answers "denied" without any
+// "permission-request" reaching the window, from a script and after a real click alike.
+test(
+  "a request while the window is not focused becomes a desktop notification",
+  {
+    timeout: 240_000,
+    todo: "the page never gets the notification permission in the automated window (see above)",
+  },
+  async () => {
+    assert.ok(process.env.DISPLAY, "no display: run through scripts/test-window.sh");
+    const bus = await startSessionBus();
+    const home = mkdtempSync(join(tmpdir(), "orvane-window-notify-"));
+    const env: NodeJS.ProcessEnv = {
+      ...process.env,
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
+      HOME: home,
+      ORVANE_AUTOMATION: "1",
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CACHE_HOME: join(home, "cache"),
+    };
+    const daemon = startDaemon(env);
+    const server = await startDevServer({ listen: "127.0.0.1:0", control: true, log: () => {} });
+    const control = async (path: string, body: unknown) => {
+      const res = await fetch(`${server.url}/__control/${path}`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(body),
+      });
+      const envelope = (await res.json()) as { code: number; message: string; payload: Record<string, unknown> };
+      if (envelope.code !== 1) throw new Error(`control ${path}: ${envelope.message}`);
+      return envelope.payload;
+    };
+    const driver = await Driver.start({ env });
+    let session: Session | null = null;
+    const artifacts = join(REPO_ROOT, "test-results", "window");
+    try {
+      await until("the notification daemon", daemon.ready, 15_000);
+      session = await driver.newSession(process.env.ORVANE_CLIENT || executable("orvane-client"));
+      await session.setTimeouts({ script: 30_000 });
+      await session.waitFor(
+        "return location.pathname === '/login' && !!document.getElementById('loginServerBaseURI')",
+        30_000,
+      );
+      await typeInto(session, "#loginServerBaseURI", server.url);
+      await typeInto(session, "#userName", "demo");
+      await typeInto(session, "#password", "orvane-demo");
+      await session.execute("document.querySelector('form button[type=submit]').click()");
+      const mainId = await session.waitFor<string>(
+        `return !!document.querySelector("[data-slot=composer] textarea") && new URLSearchParams(location.search).get("sessionId")`,
+        30_000,
+      );
+
+      // The workspace asks for the permission on the user's first click (WebKit wants a gesture), and
+      // the window grants it to the console.
+      const win = await until("the client's window", clientWindow);
+      execFileSync("xdotool", ["mousemove", "--window", String(win), "700", "300", "click", "1"], { timeout: 10_000 });
+      await session.waitFor("return Notification.permission === 'granted'", 15_000).catch(async (e: unknown) => {
+        const seen = await session!.evaluate("return [Notification.permission, location.origin]");
+        throw new Error(`permission and origin: ${JSON.stringify(seen)}: ${String(e)}`);
+      });
+
+      // The user opens another session, then leaves the window.
+      const sub = (await control("sessions/sub", { name: "Other work" })) as { id: string };
+      await session.execute(
+        `const idx = (history.state?.idx ?? 0) + 1;
+       history.pushState({ usr: null, key: Math.random().toString(36).slice(2, 10), idx }, "", "/app/sessions?sessionId=" + arguments[0]);
+       dispatchEvent(new PopStateEvent("popstate", { state: history.state }));`,
+        [sub.id],
+      );
+      await session.waitFor(`return new URLSearchParams(location.search).get("sessionId") === arguments[0]`, 30_000, [
+        sub.id,
+      ]);
+      execFileSync("xdotool", ["windowfocus", "--sync", rootWindow()], { timeout: 10_000 });
+      await session.waitFor("return !document.hasFocus()", 15_000);
+      assert.deepEqual(daemon.received(), [], "nothing is notified before the agent asks");
+
+      // Back in the main session the agent asks for approval; the notice names the session.
+      await session.execute(
+        `const idx = (history.state?.idx ?? 0) + 1;
+       history.pushState({ usr: null, key: Math.random().toString(36).slice(2, 10), idx }, "", "/app/sessions?sessionId=" + arguments[0]);
+       dispatchEvent(new PopStateEvent("popstate", { state: history.state }));`,
+        [mainId],
+      );
+      await session.waitFor(`return new URLSearchParams(location.search).get("sessionId") === arguments[0]`, 30_000, [
+        mainId,
+      ]);
+      await session.waitFor(
+        `return !!document.querySelector("[data-slot=composer] textarea") && !document.hasFocus()`,
+        30_000,
+      );
+      await control("sessions/request", { kind: "approval" });
+      const [notice] = await until(
+        "the approval notification",
+        () => daemon.received().length > 0 && daemon.received(),
+      );
+      assert.match(notice.summary, /智能体请求你的审批$/);
+      assert.equal(notice.body, "点击打开该会话。");
+      assert.ok(notice.actions.includes("default"), `a default action: ${JSON.stringify(notice.actions)}`);
+      assert.equal(notice.desktop_entry, APP_ID);
+
+      // The user goes to the other session again, then clicks the notice: the window comes forward on
+      // the session that asked.
+      await session.execute(
+        `const idx = (history.state?.idx ?? 0) + 1;
+       history.pushState({ usr: null, key: Math.random().toString(36).slice(2, 10), idx }, "", "/app/sessions?sessionId=" + arguments[0]);
+       dispatchEvent(new PopStateEvent("popstate", { state: history.state }));`,
+        [sub.id],
+      );
+      await session.waitFor(`return new URLSearchParams(location.search).get("sessionId") === arguments[0]`, 30_000, [
+        sub.id,
+      ]);
+      daemon.click(notice.id);
+      await until("the window to come forward", () => focusedWindow() === win, 15_000);
+      await session.waitFor(`return new URLSearchParams(location.search).get("sessionId") === arguments[0]`, 30_000, [
+        mainId,
+      ]);
+      mkdirSync(artifacts, { recursive: true });
+      writeFileSync(join(artifacts, "notification-opened.png"), await session.screenshot());
+      assert.equal(daemon.received().length, 1, "one notification for one request");
+    } catch (err) {
+      mkdirSync(artifacts, { recursive: true });
+      if (session) {
+        const shot = await session.screenshot().catch(() => null);
+        if (shot) writeFileSync(join(artifacts, "notification-failure.png"), shot);
+      }
+      writeFileSync(join(artifacts, "notification-driver.txt"), driver.log());
+      throw err;
+    } finally {
+      if (session) await session.close().catch(() => undefined);
+      await driver.stop();
+      await server.close();
+      daemon.process.kill("SIGTERM");
+      bus.process.kill("SIGTERM");
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
+    }
+  },
+);
