@@ -6,7 +6,7 @@ import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
-import { dialogBy, openRowAction, rowBy, toast } from "../fixtures/page-parts.ts";
+import { closeToasts, dialogBy, openRowAction, rowBy, toast } from "../fixtures/page-parts.ts";
 import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
@@ -24,7 +24,10 @@ async function openSecrets(page: Page, consoleURL: string) {
 }
 
 const row = (page: Page, key: string) => rowBy(page, "secret-key", key);
+// Toasts stand at the top right, over the action band, and stay while the pointer rests on them:
+// close them and move the pointer away first, as a user would.
 const clickNewSecret = async (page: Page) => {
+  await closeToasts(page);
   await page
     .getByRole("button", { name: /新建密钥|New secret/ })
     .first()

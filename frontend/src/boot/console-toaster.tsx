@@ -2,15 +2,12 @@ import { CircleCheck, Info, LoaderCircle, OctagonX, TriangleAlert } from "lucide
 import { useTheme } from "next-themes";
 import { Toaster } from "sonner";
 
-/**
- * Toasts: bottom right, clear of the page headers and their action buttons, each with a close
- * button, following the colour mode.
- */
+/** Toasts: top right, each with a close button, following the colour mode. */
 export function ConsoleToaster() {
   const { resolvedTheme } = useTheme();
   return (
     <Toaster
-      position="bottom-right"
+      position="top-right"
       closeButton
       theme={resolvedTheme === "dark" ? "dark" : "light"}
       icons={{
