@@ -107,7 +107,8 @@ describe("default interaction card", () => {
     act(() => root.unmount());
     // One record on a slow server: the language switch reads it, then writes it back 40 ms later.
     let server: UserPreference = { ...stored };
-    const later = <T,>(ms: number, value: () => T) => new Promise<T>((resolve) => setTimeout(() => resolve(value()), ms));
+    const later = <T,>(ms: number, value: () => T) =>
+      new Promise<T>((resolve) => setTimeout(() => resolve(value()), ms));
     api.requestJSON.mockReset();
     api.requestJSON.mockImplementation(async (_path, body, method) => {
       if (method === "POST") server = { ...(body as UserPreference) };
