@@ -32,7 +32,13 @@ async function openAccountPage(page: Page, consoleURL: string, hash = "") {
   await toAccountPage(page, hash);
 }
 
-async function signInThroughLoginPage(page: Page, consoleURL: string, serverURL: string, user: string, password: string) {
+async function signInThroughLoginPage(
+  page: Page,
+  consoleURL: string,
+  serverURL: string,
+  user: string,
+  password: string,
+) {
   await page.goto(`${consoleURL}/`);
   await page.waitForURL((url) => url.pathname === "/login");
   if (!(await page.inputValue("#loginServerBaseURI"))) await page.fill("#loginServerBaseURI", serverURL);
@@ -52,11 +58,14 @@ async function serverPreference(bench: Bench, user = DEMO_USER, password = DEMO_
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify({ grant_type: "password", username: user, password }),
   }).then((r) => r.json());
-  const reply = await fetch(`${bench.serverURL}/api/v1/me/preferences`, { headers: { Authorization: `Bearer ${token.payload.access_token}` } }).then((r) => r.json());
+  const reply = await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
+    headers: { Authorization: `Bearer ${token.payload.access_token}` },
+  }).then((r) => r.json());
   return reply.payload;
 }
 
-const toast = (page: Page, text: string | RegExp) => page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
+const toast = (page: Page, text: string | RegExp) =>
+  page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
 
 benchTest("preferences survive sign-out and sign-in and follow the user to another browser", async (bench) => {
   const { page } = bench;
@@ -92,7 +101,11 @@ benchTest("preferences survive sign-out and sign-in and follow the user to anoth
   await page.getByRole("button", { name: "Save", exact: true }).click();
   await toast(page, "Preferences saved");
   assert.deepEqual(
-    (({ response_language_mode, reply_detail, workflow_style }) => ({ response_language_mode, reply_detail, workflow_style }))(await serverPreference(bench)),
+    (({ response_language_mode, reply_detail, workflow_style }) => ({
+      response_language_mode,
+      reply_detail,
+      workflow_style,
+    }))(await serverPreference(bench)),
     { response_language_mode: "en", reply_detail: "detailed", workflow_style: "plan_first" },
   );
 
@@ -144,7 +157,11 @@ benchTest("a password change: mismatch and wrong password refused, then the new 
   };
   await fill("pat-old-pw", "pat-new-pw", "pat-new-px");
   await page.locator("#confirmPassword-error", { hasText: "两次输入的新密码不一致" }).waitFor();
-  assert.equal(await page.locator("#oldPassword-error, #newPassword-error").count(), 0, "the mismatch shows only under the confirmation");
+  assert.equal(
+    await page.locator("#oldPassword-error, #newPassword-error").count(),
+    0,
+    "the mismatch shows only under the confirmation",
+  );
   await fill("wrong-pw", "pat-new-pw", "pat-new-pw");
   await toast(page, "the current password is incorrect");
   assert.equal(await page.inputValue("#newPassword"), "pat-new-pw", "the fields keep their values");
@@ -159,7 +176,9 @@ benchTest("a password change: mismatch and wrong password refused, then the new 
   await page.getByRole("button", { name: "保存资料" }).click();
   await toast(page, "账号资料已保存");
   // the me state is read again: the field shows the saved name as text and the frame's stored identity has it
-  await page.waitForFunction(() => (localStorage.getItem("orvane.web.console_identity") ?? "").includes("<b>Patricia</b>"));
+  await page.waitForFunction(() =>
+    (localStorage.getItem("orvane.web.console_identity") ?? "").includes("<b>Patricia</b>"),
+  );
   assert.equal(await page.inputValue("#nickname"), "<b>Patricia</b>");
   assert.ok(await page.getByRole("button", { name: "保存资料" }).isDisabled());
 
@@ -200,7 +219,7 @@ benchTest("personal e-mail accounts: add, test send, time-out, default and delet
   const silent = await smtpStandIn(false);
   try {
     await bench.control("email/timeout", { timeout_ms: 500 });
-    await presetSignIn(bench);
+    const signIn = await presetSignIn(bench);
     await openAccountPage(page, bench.consoleURL, "");
     await page.getByText("暂无邮箱账号").waitFor();
 
@@ -234,6 +253,32 @@ benchTest("personal e-mail accounts: add, test send, time-out, default and delet
     await add("Silent", "s@example.test", silent.port, "MAIL_PASSWORD");
     await toast(page, "邮箱已创建");
 
+    // "New secret" in the picker opens the secret dialog with the typed key; the saved key becomes
+    // the login key, and the value never shows in the page again.
+    {
+      await page.getByRole("button", { name: "新建邮箱" }).first().click();
+      const drawer = page.locator("[data-testid=email-editor]");
+      await drawer.waitFor();
+      await page.click("#email-login-key");
+      await page.locator("[data-testid=secret-picker] input").fill("  MAILBOX_KEY ");
+      await page.locator("[data-testid=secret-picker]").getByRole("button", { name: "新建密钥" }).click();
+      const dialog = page.locator("[data-testid=secret-edit-dialog]");
+      await dialog.waitFor();
+      assert.equal(await dialog.locator("#secret-key").inputValue(), "MAILBOX_KEY");
+      assert.match(await dialog.locator("#secret-description").inputValue(), /SMTP\/IMAP/);
+      await dialog.locator("#secret-value").fill("mailbox-value-31f7");
+      await dialog.getByRole("button", { name: "保存", exact: true }).click();
+      await dialog.waitFor({ state: "detached" });
+      await page.locator("#email-login-key").getByText("MAILBOX_KEY", { exact: true }).waitFor();
+      const stored = await fetch(`${bench.serverURL}/api/v1/secrets`, {
+        headers: { Authorization: `Bearer ${signIn.accessToken}` },
+      }).then((reply) => reply.text());
+      assert.match(stored, /MAILBOX_KEY/);
+      assert.ok(!(await page.content()).includes("mailbox-value-31f7"), "the secret value is still in the page");
+      await drawer.getByRole("button", { name: "取消" }).last().click();
+      await drawer.waitFor({ state: "detached" });
+    }
+
     const row = (name: string) => page.locator("tr", { hasText: name });
     await row("me@example.test").getByRole("button", { name: "发送测试 Work" }).click();
     await toast(page, "测试邮件已发送至 me@example.test");
@@ -260,7 +305,10 @@ benchTest("personal e-mail accounts: add, test send, time-out, default and delet
     await page.waitForFunction(() => {
       const scroller = document.querySelector("[data-testid=account-management]")!;
       const top = document.getElementById("email")!.getBoundingClientRect().top;
-      return scroller.scrollTop > 0 && (Math.abs(top) < 40 || scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2);
+      return (
+        scroller.scrollTop > 0 &&
+        (Math.abs(top) < 40 || scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2)
+      );
     });
   } finally {
     smtp.close();

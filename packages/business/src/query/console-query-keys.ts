@@ -6,7 +6,8 @@ export const consoleQueryKeys = {
   agentDefinitions: () => ["console", "admin", "agent-definitions"] as const,
   userConnectorChannelCatalog: () => ["console", "connector-channels", "catalog"] as const,
   userConnectorChannels: () => ["console", "connector-channels"] as const,
-  connectorAuthStatus: (authSessionId = "", loop = 0) => ["console", "connector-auth", authSessionId, String(loop)] as const,
+  connectorAuthStatus: (authSessionId = "", loop = 0) =>
+    ["console", "connector-auth", authSessionId, String(loop)] as const,
   adminMCPServers: () => ["console", "admin", "config", "mcp"] as const,
   userMCPServers: () => ["console", "tools", "mcp"] as const,
   adminModelProviderTypes: () => ["console", "admin", "models", "provider-types"] as const,

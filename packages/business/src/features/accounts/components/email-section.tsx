@@ -29,9 +29,10 @@ import {
   withDefault,
   withoutAccount,
 } from "../model/email-accounts";
+import { SecretEditDialog } from "../../secrets";
+import { useSecretSummaries } from "../api/list-secrets";
 import { DeleteEmailDialog } from "./delete-email-dialog";
 import { EmailEditor, type EmailEditorState } from "./email-editor";
-import { NewSecretDialog } from "./new-secret-dialog";
 
 export function EmailSection() {
   const { t } = useConsoleLocale();
@@ -41,6 +42,7 @@ export function EmailSection() {
   const [editor, setEditor] = useState<EmailEditorState | null>(null);
   const [deleting, setDeleting] = useState<EmailAccount | null>(null);
   const [secretPrefill, setSecretPrefill] = useState<string | null>(null);
+  const secretKeys = (useSecretSummaries(secretPrefill !== null).data ?? []).map((secret) => secret.secret_key);
   const unnamed = t("personalEmail.unnamed");
   const busy = save.isPending || testSend.isPending;
   const config = query.data;
@@ -210,9 +212,13 @@ export function EmailSection() {
         onSave={() => void saveEditor()}
         onCreateSecret={(key) => setSecretPrefill(key)}
       />
-      <NewSecretDialog
-        prefill={secretPrefill}
-        onClose={() => setSecretPrefill(null)}
+      <SecretEditDialog
+        open={secretPrefill !== null}
+        onOpenChange={(open) => !open && setSecretPrefill(null)}
+        modal={false}
+        defaultKey={secretPrefill ?? ""}
+        defaultDescription={t("personalEmail.emailLoginPasswordSmtpImapConnections")}
+        existingKeys={secretKeys}
         onSaved={(key) => {
           setSecretPrefill(null);
           setEditor((current) =>
