@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
-import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
+import { benchTest, closeBrowser, presetSignIn, type Bench, serverGet } from "../fixtures/bench.ts";
+import { openSignedInPage } from "../fixtures/console-navigation.ts";
 import { closeToasts, dialogBy, openRowAction, rowBy, toast } from "../fixtures/page-parts.ts";
 import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
@@ -14,14 +14,8 @@ after(closeBrowser);
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 const VALUE = "sk-e2e-Q7v9Lm2Xp4Rt8Wz1Yb6N";
 
-async function openSecrets(page: Page, consoleURL: string) {
-  await openConsole(page, consoleURL, "/app");
-  await page.getByRole("button", { name: "demo" }).click();
-  await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
-  await page.locator("nav").first().waitFor();
-  await navigateInPage(page, "/app/secrets");
-  await page.locator("[data-testid=secrets-page]").waitFor();
-}
+const openSecrets = (page: Page, consoleURL: string) =>
+  openSignedInPage(page, consoleURL, "/app/secrets", "[data-testid=secrets-page]");
 
 const row = (page: Page, key: string) => rowBy(page, "secret-key", key);
 // Toasts stand at the top right, over the action band, and stay while the pointer rests on them:
@@ -35,19 +29,8 @@ const clickNewSecret = async (page: Page) => {
 };
 const dialog = (page: Page) => dialogBy(page, "secret-edit-dialog");
 
-async function apiToken(bench: Bench): Promise<string> {
-  const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ grant_type: "password", username: "demo", password: "orvane-demo" }),
-  });
-  return (await res.json()).payload.access_token;
-}
-
 async function serverSecrets(bench: Bench): Promise<{ secret_key: string; has_value: boolean; description: string }[]> {
-  const token = await apiToken(bench);
-  const list = await fetch(`${bench.serverURL}/api/v1/secrets`, { headers: { Authorization: `Bearer ${token}` } });
-  return (await list.json()).payload;
+  return serverGet(bench, "/secrets");
 }
 
 async function fillDialog(page: Page, fields: { key?: string; value?: string; description?: string }) {
