@@ -6,8 +6,8 @@
 import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
-import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
+import { benchTest, closeBrowser, presetSignIn, type Bench, serverGet, serverSetLanguage } from "../fixtures/bench.ts";
+import { openSignedInPage } from "../fixtures/console-navigation.ts";
 import { rowBy, toast } from "../fixtures/page-parts.ts";
 import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
@@ -15,26 +15,11 @@ after(closeBrowser);
 
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 
-async function openAgents(page: Page, consoleURL: string) {
-  await openConsole(page, consoleURL, "/app");
-  await page.getByRole("button", { name: "demo" }).click();
-  await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
-  await page.locator("nav").first().waitFor();
-  await navigateInPage(page, "/app/agent-definitions");
-  await page.locator("tr[data-agent-definition-id]").first().waitFor();
-}
+const openAgents = (page: Page, consoleURL: string) =>
+  openSignedInPage(page, consoleURL, "/app/agent-definitions", "tr[data-agent-definition-id]");
 
 const row = (page: Page, id: string) => rowBy(page, "agent-definition-id", id);
 const drawer = (page: Page) => page.locator("[data-testid=agent-editor-drawer]");
-
-async function apiToken(bench: Bench): Promise<string> {
-  const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ grant_type: "password", username: "demo", password: "orvane-demo" }),
-  });
-  return (await res.json()).payload.access_token;
-}
 
 interface ServerAgent {
   id: string;
@@ -46,16 +31,7 @@ interface ServerAgent {
 }
 
 async function serverAgents(bench: Bench): Promise<ServerAgent[]> {
-  const res = await fetch(`${bench.serverURL}/api/v1/experts`, { headers: { Authorization: `Bearer ${await apiToken(bench)}` } });
-  return (await res.json()).payload;
-}
-
-async function setLanguage(bench: Bench, locale: "zh-CN" | "en-US") {
-  await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
-    method: "POST",
-    headers: { Authorization: `Bearer ${await apiToken(bench)}`, "Content-Type": "application/json" },
-    body: JSON.stringify({ response_language_mode: locale === "zh-CN" ? "zh" : "en" }),
-  });
+  return serverGet(bench, "/experts");
 }
 
 async function shoot(bench: Bench, name: string, reopen: () => Promise<void>) {
@@ -78,7 +54,7 @@ benchTest("agents: list, copy a public agent, form checks, edit, save and find i
     void d.dismiss();
   });
   await presetSignIn(bench);
-  await setLanguage(bench, "en-US");
+  await serverSetLanguage(bench, "en-US");
   await openAgents(page, bench.consoleURL);
 
   // Three public agents; the one whose name holds markup shows it as text.
