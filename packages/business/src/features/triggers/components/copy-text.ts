@@ -1,28 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-
-/** Copies text through the clipboard API, else through a hidden read-only text area. */
-export async function copyText(text: string): Promise<boolean> {
-  try {
-    if (navigator.clipboard?.writeText) {
-      await navigator.clipboard.writeText(text);
-      return true;
-    }
-  } catch {
-    // fall back below
-  }
-  const area = document.createElement("textarea");
-  area.value = text;
-  area.readOnly = true;
-  area.style.position = "fixed";
-  area.style.opacity = "0";
-  document.body.appendChild(area);
-  area.select();
-  try {
-    return document.execCommand("copy");
-  } finally {
-    area.remove();
-  }
-}
+import { copyText } from "../../../lib/clipboard";
 
 /** `copied` is true for 1800 ms after a successful copy. */
 export function useCopied(): { copied: boolean; copy: (text: string) => void } {
