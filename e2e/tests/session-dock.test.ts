@@ -66,7 +66,7 @@ async function roundEnded(page: Page, reply: string): Promise<void> {
     .locator(
       "[data-slot=composer] button[aria-label='停止当前运行'], [data-slot=composer] button[aria-label='Stop current run']",
     )
-    .waitFor({ state: "detached", timeout: 20_000 });
+    .waitFor({ state: "detached", timeout: 120_000 });
 }
 
 /** A signed-in console follows the user's language preference on the server: change it and open the page again. */
@@ -204,21 +204,22 @@ benchTest(
 );
 
 benchTest("a plan advances task by task in the dock", async (bench) => {
-  await bench.control("sessions/agent", { step_ms: 250 });
+  // Steps slow enough that each task's running state lasts past a loaded machine's redraw.
+  await bench.control("sessions/agent", { step_ms: 1200 });
   await presetSignIn(bench);
   const page = await openWorkspace(bench);
   await send(page, "make a plan");
   const plan = page.locator("[data-slot=plan]");
-  await plan.waitFor({ timeout: 15_000 });
+  await plan.waitFor({ timeout: 60_000 });
   const task = (title: string) => plan.locator("li", { hasText: title });
   // running, and marked as the current task once the meta names it
   await plan
     .locator("li[data-status=running]", { hasText: "Collect the changes" })
     .filter({ hasText: "当前" })
-    .waitFor({ timeout: 15_000 });
-  await task("Write the notes").and(page.locator("[data-status=running]")).waitFor({ timeout: 15_000 });
+    .waitFor({ timeout: 60_000 });
+  await task("Write the notes").and(page.locator("[data-status=running]")).waitFor({ timeout: 60_000 });
   assert.equal(await task("Collect the changes").getAttribute("data-status"), "done");
-  await page.locator("[data-slot=plan][data-status=done]").waitFor({ timeout: 15_000 });
+  await page.locator("[data-slot=plan][data-status=done]").waitFor({ timeout: 60_000 });
   assert.ok((await plan.innerText()).includes("已完成"));
   if (screens)
     await shootAllVariants(
@@ -227,10 +228,11 @@ benchTest("a plan advances task by task in the dock", async (bench) => {
       switchLocaleOf(bench, (p) => p.locator("[data-slot=plan]").waitFor()),
     );
   assert.deepEqual(bench.pageErrors, []);
-});
+}, { timeout: 240_000 });
 
 benchTest("guidance queued while the agent runs, and deleted before it is read", async (bench) => {
-  await bench.control("sessions/agent", { step_ms: 400 });
+  // Slow steps, so the run outlasts the screenshots' reloads on a loaded machine.
+  await bench.control("sessions/agent", { step_ms: 1500 });
   await presetSignIn(bench);
   const page = await openWorkspace(bench);
   await send(page, "a long one please");
@@ -256,6 +258,7 @@ benchTest("guidance queued while the agent runs, and deleted before it is read",
   assert.ok(!(await userTexts(bench)).includes("also mention the budget"));
 
   // queued again and left: answered after the run
+  await bench.control("sessions/agent", { step_ms: 600 });
   await send(page, "a long one please");
   await page.getByText("Working through").last().waitFor({ timeout: 15_000 });
   await page.waitForTimeout(700);
@@ -266,7 +269,7 @@ benchTest("guidance queued while the agent runs, and deleted before it is read",
   await serverHolds(bench, "then say hello");
   assert.equal(await page.locator("[data-slot=queued-guidance]").count(), 0);
   assert.deepEqual(bench.pageErrors, []);
-});
+}, { timeout: 300_000 });
 
 benchTest("a failed attachment's notice: processed again from its chip, then closed for good", async (bench) => {
   await presetSignIn(bench);

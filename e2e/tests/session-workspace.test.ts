@@ -320,7 +320,7 @@ benchTest("a sub-session opened from the address; hostile markdown runs no scrip
     window.dispatchEvent(new PopStateEvent("popstate", { state: window.history.state }));
   }, sub.id);
   await page.getByText("Release notes 的任务：write the release notes").waitFor();
-  assert.equal(await page.locator("[data-slot=session-row][aria-current=page]").innerText(), "Release notes");
+  assert.equal(await page.locator("[data-slot=session-row] [aria-current=page]").innerText(), "Release notes");
 
   await send(page, "hostile input please");
   await page.getByText("Hostile markdown follows").waitFor({ timeout: 15_000 });

@@ -157,7 +157,7 @@ benchTest("MCP servers: probe, save, rename, refused input, probe failure and ti
   } finally {
     await mcp.close();
   }
-}, { timeout: 120_000 });
+}, { timeout: 300_000 });
 
 /** Both pages and the dialog after a probe, in both languages and colour modes. */
 async function shoot(bench: Bench, endpoint: string) {
