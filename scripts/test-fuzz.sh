@@ -22,8 +22,15 @@ for t in "${targets[@]}"; do
   corpus="$dir/corpus/$t"
   mkdir -p "$corpus"
   echo "fuzz: $t for ${seconds}s"
-  bin=$(ls "$dir"/host/*/fuzz/fuzz_"$t" "$dir"/host/*/*/fuzz/fuzz_"$t" 2>/dev/null | head -n1)
-  seeds=$(ls -d host/*/fuzz/corpus/"$t" host/*/*/fuzz/corpus/"$t" 2>/dev/null | head -n1)
+  # Targets live one or two folders below host/; the first existing match wins.
+  bin=
+  for b in "$dir"/host/*/fuzz/fuzz_"$t" "$dir"/host/*/*/fuzz/fuzz_"$t"; do [ -x "$b" ] && { bin=$b; break; }; done
+  seeds=
+  for c in host/*/fuzz/corpus/"$t" host/*/*/fuzz/corpus/"$t"; do [ -d "$c" ] && { seeds=$c; break; }; done
+  if [ -z "$bin" ] || [ -z "$seeds" ]; then
+    echo "fuzz: $t has no built target or no seed corpus" >&2
+    exit 1
+  fi
   dict=()
   for d in host/*/fuzz/dict/"$t".dict host/*/*/fuzz/dict/"$t".dict; do [ -f "$d" ] && dict=(-dict="$d"); done
   "$bin" "$corpus" "$seeds" "${dict[@]}" \
