@@ -2,7 +2,8 @@
 // (files made here), the HTML sandbox against a hostile page, the download page after sign-in and the
 // usage charts over a chosen period.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
@@ -90,8 +91,12 @@ benchTest("workspace browser: upload with progress, then a preview of every kind
   await cdp.send("Network.enable");
   mkdirSync(SCREENS_DIR, { recursive: true });
   await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: 16 * 1024 * 1024 });
-  const big = Buffer.alloc(48 * 1024 * 1024, 0x61);
-  await page.locator("[data-testid=workspace-upload-input]").setInputFiles({ name: "big upload.txt", mimeType: "text/plain", buffer: big });
+  // Handed over as a path: a 48 MiB buffer would travel through the driver's protocol, which takes
+  // longer than an action's time on a loaded machine.
+  const bigDir = mkdtempSync(join(tmpdir(), "orvane-upload-"));
+  const bigPath = join(bigDir, "big upload.txt");
+  writeFileSync(bigPath, Buffer.alloc(48 * 1024 * 1024, 0x61));
+  await page.locator("[data-testid=workspace-upload-input]").setInputFiles(bigPath, { timeout: 120_000 });
   const bar = page.locator("[data-testid=workspace-upload-progress] [role=progressbar]");
   await bar.waitFor();
   await page.waitForFunction(() => {
@@ -103,6 +108,8 @@ benchTest("workspace browser: upload with progress, then a preview of every kind
   await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   await treeItem(page, "uploads/big upload.txt").waitFor();
   assert.equal(await treeItem(page, "uploads/big upload.txt").getAttribute("aria-selected"), "true");
+  // the browser reads a picked file while it uploads, so the file goes only now
+  rmSync(bigDir, { recursive: true, force: true });
   assert.equal(await treeItem(page, "uploads").getAttribute("aria-expanded"), "true");
 
   // A duplicate name is refused with the server's message under the header.
