@@ -4,13 +4,11 @@
 // guard, save, and the saved policy found again after the console is reloaded). Screenshots in both
 // languages and colour modes.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
+import { benchTest, closeBrowser, presetSignIn, serverGet, serverSetLanguage, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
-import { SCREENS_DIR } from "../fixtures/screenshots.ts";
+import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
 
@@ -27,49 +25,12 @@ async function openPage(page: Page, consoleURL: string, path: string, ready: str
 
 const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
 
-async function apiToken(bench: Bench): Promise<string> {
-  const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ grant_type: "password", username: "demo", password: "orvane-demo" }),
-  });
-  return (await res.json()).payload.access_token;
-}
-
 async function serverPolicy(bench: Bench): Promise<{ rules: Record<string, unknown>[] }> {
-  const res = await fetch(`${bench.serverURL}/api/v1/me/approval-policy`, {
-    headers: { Authorization: `Bearer ${await apiToken(bench)}` },
-  });
-  return (await res.json()).payload;
-}
-
-async function setLanguage(bench: Bench, locale: "zh-CN" | "en-US") {
-  await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
-    method: "POST",
-    headers: { Authorization: `Bearer ${await apiToken(bench)}`, "Content-Type": "application/json" },
-    body: JSON.stringify({ response_language_mode: locale === "zh-CN" ? "zh" : "en" }),
-  });
+  return serverGet(bench, "/me/approval-policy");
 }
 
 async function shoot(bench: Bench, name: string, reopen: () => Promise<void>) {
-  if (!screens) return;
-  const { page } = bench;
-  mkdirSync(SCREENS_DIR, { recursive: true });
-  for (const locale of ["zh-CN", "en-US"] as const) {
-    await setLanguage(bench, locale);
-    await reopen();
-    await page.waitForFunction((lang) => document.documentElement.lang === lang, locale);
-    for (const scheme of ["light", "dark"] as const) {
-      await page.emulateMedia({ colorScheme: scheme });
-      await page.waitForFunction(
-        (dark) => document.documentElement.classList.contains("dark") === dark,
-        scheme === "dark",
-      );
-      await page.waitForTimeout(200);
-      await page.screenshot({ path: join(SCREENS_DIR, `${name}-${locale}-${scheme}.png`) });
-    }
-    await page.emulateMedia({ colorScheme: "light" });
-  }
+  if (screens) await shootSignedInVariants(bench, reopen, name);
 }
 
 const ticketRows = (page: Page) => page.locator("tr[data-approval-id]");
@@ -80,7 +41,7 @@ benchTest(
     const { page } = bench;
     const { ids } = await bench.control("approvals/seed", { user_name: "demo", count: 8 });
     await presetSignIn(bench);
-    await setLanguage(bench, "en-US");
+    await serverSetLanguage(bench, "en-US");
     await openPage(page, bench.consoleURL, "/app/approvals", "tr[data-approval-id]");
     await page.waitForFunction(() => document.querySelectorAll("tr[data-approval-id]").length === 8);
 
@@ -134,7 +95,7 @@ benchTest(
   async (bench) => {
     const { page } = bench;
     await presetSignIn(bench);
-    await setLanguage(bench, "en-US");
+    await serverSetLanguage(bench, "en-US");
     await openPage(page, bench.consoleURL, "/app/approval-policy", "[data-testid=approval-policy-page] [role=tablist]");
     await page.getByText("No rules yet").waitFor();
 

@@ -3,13 +3,11 @@
 // generated token is shown once, works for firing by hand, and is found nowhere after a reload;
 // type filter, disable and delete. Screenshots in both languages and colour modes.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
+import { benchTest, closeBrowser, presetSignIn, serverGet, serverSetLanguage, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
-import { SCREENS_DIR } from "../fixtures/screenshots.ts";
+import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
 
@@ -31,49 +29,8 @@ const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", 
 const editor = (page: Page) => page.locator("[data-testid=trigger-editor]");
 const rows = (page: Page) => page.locator("tr[data-trigger-key]");
 
-async function apiToken(bench: Bench): Promise<string> {
-  const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ grant_type: "password", username: "demo", password: "orvane-demo" }),
-  });
-  return (await res.json()).payload.access_token;
-}
-
-async function api(bench: Bench, path: string): Promise<any> {
-  const res = await fetch(`${bench.serverURL}/api/v1${path}`, {
-    headers: { Authorization: `Bearer ${await apiToken(bench)}` },
-  });
-  return (await res.json()).payload;
-}
-
-async function setLanguage(bench: Bench, locale: "zh-CN" | "en-US") {
-  await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
-    method: "POST",
-    headers: { Authorization: `Bearer ${await apiToken(bench)}`, "Content-Type": "application/json" },
-    body: JSON.stringify({ response_language_mode: locale === "zh-CN" ? "zh" : "en" }),
-  });
-}
-
 async function shoot(bench: Bench, name: string, reopen: () => Promise<void>) {
-  if (!screens) return;
-  const { page } = bench;
-  mkdirSync(SCREENS_DIR, { recursive: true });
-  for (const locale of ["zh-CN", "en-US"] as const) {
-    await setLanguage(bench, locale);
-    await reopen();
-    await page.waitForFunction((lang) => document.documentElement.lang === lang, locale);
-    for (const scheme of ["light", "dark"] as const) {
-      await page.emulateMedia({ colorScheme: scheme });
-      await page.waitForFunction(
-        (dark) => document.documentElement.classList.contains("dark") === dark,
-        scheme === "dark",
-      );
-      await page.waitForTimeout(200);
-      await page.screenshot({ path: join(SCREENS_DIR, `${name}-${locale}-${scheme}.png`) });
-    }
-    await page.emulateMedia({ colorScheme: "light" });
-  }
+  if (screens) await shootSignedInVariants(bench, reopen, name);
 }
 
 /** Opens the editor for a new trigger and picks the main session. */
@@ -92,8 +49,8 @@ benchTest(
     // One minute runs as two seconds.
     await bench.control("triggers/clock", { speed: 30 });
     await presetSignIn(bench);
-    await setLanguage(bench, "en-US");
-    const main = await api(bench, "/sessions/ensure-main");
+    await serverSetLanguage(bench, "en-US");
+    const main = await serverGet(bench, "/sessions/ensure-main");
     await openTriggers(page, bench.consoleURL);
     await page.getByText("No triggers yet").waitFor();
 
@@ -108,13 +65,13 @@ benchTest(
     const timerRow = rows(page).filter({ hasText: "Journal" });
     await timerRow.getByText("Every 60000 ms").waitFor();
     await timerRow.getByText("Enabled").waitFor();
-    const [stored] = await api(bench, "/triggers");
+    const [stored] = await serverGet(bench, "/triggers");
     assert.equal(stored.target_session_id, main.id);
     assert.deepEqual(stored.config, { mode: "interval", interval_ms: 60000 });
 
     // It fires twice and switches itself off; the page shows it after a refresh.
     const deadline = Date.now() + 60_000;
-    while ((await api(bench, "/triggers"))[0].enabled && Date.now() < deadline) await page.waitForTimeout(250);
+    while ((await serverGet(bench, "/triggers"))[0].enabled && Date.now() < deadline) await page.waitForTimeout(250);
     await page.getByRole("button", { name: "Refresh" }).click();
     await timerRow.getByText("Disabled").waitFor();
     await timerRow.getByRole("button", { name: "Details" }).click();
@@ -140,7 +97,7 @@ benchTest(
     await alert.waitFor();
     const token = (await alert.locator("[data-testid=trigger-token]").innerText()).trim();
     assert.match(token, /^[A-Za-z0-9_-]{32}$/);
-    const external = (await api(bench, "/triggers")).find((t: any) => t.type === "external");
+    const external = (await serverGet(bench, "/triggers")).find((t: any) => t.type === "external");
     await alert.getByText(`${bench.serverURL}/api/v1/triggers/${external.id}/fire`).waitFor();
     assert.equal(external.config.token_set, true);
     assert.ok(!JSON.stringify(external).includes(token), "the list never carries the token");
@@ -157,7 +114,7 @@ benchTest(
     await fire.getByLabel("Token", { exact: true }).fill(token);
     await fire.getByRole("button", { name: "Submit" }).click();
     await fire.waitFor({ state: "detached" });
-    assert.equal((await api(bench, "/triggers")).find((t: any) => t.type === "external").fire_count, 1);
+    assert.equal((await serverGet(bench, "/triggers")).find((t: any) => t.type === "external").fire_count, 1);
 
     await shoot(bench, "triggers", async () => {
       await openTriggers(page, bench.consoleURL);
@@ -187,7 +144,7 @@ benchTest(
     });
     await page.keyboard.press("Escape");
     await editor(page).waitFor({ state: "detached" });
-    await setLanguage(bench, "en-US");
+    await serverSetLanguage(bench, "en-US");
     await openTriggers(page, bench.consoleURL);
 
     // Delete the external trigger.
@@ -196,7 +153,7 @@ benchTest(
     await confirm.getByText("Inbox hook").waitFor();
     await confirm.getByRole("button", { name: "Delete" }).click();
     await rows(page).filter({ hasText: "Inbox hook" }).waitFor({ state: "detached" });
-    assert.equal((await api(bench, "/triggers")).length, 1);
+    assert.equal((await serverGet(bench, "/triggers")).length, 1);
 
     // The timer's run in the session workspace: the activation message as the user's input, and
     // the agent's answer after it.
