@@ -5,27 +5,13 @@ import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
-import { openConsole } from "../fixtures/console-navigation.ts";
+import { composer, openWorkspace, send } from "../fixtures/session-workspace.ts";
 import { shootAllVariants, type ScreenLocale } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
 
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 
-async function openWorkspace(bench: Bench): Promise<Page> {
-  const { page } = bench;
-  await openConsole(page, bench.consoleURL, "/app");
-  await page.waitForURL((url) => url.searchParams.has("sessionId"));
-  await page.locator("[data-slot=composer] textarea").waitFor();
-  return page;
-}
-
-const composer = (page: Page) => page.locator("[data-slot=composer] textarea");
-
-async function send(page: Page, text: string): Promise<void> {
-  await composer(page).fill(text);
-  await composer(page).press("Enter");
-}
 
 /** Waits until the session is idle again (no stop button, no running node). */
 async function runEnded(page: Page, timeout = 20_000): Promise<void> {
