@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { use, useEffect, useState } from "react";
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider, useSearchParams, type RouteObject } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -10,6 +10,8 @@ import type { SessionWorkspaceProps } from "@/features/sessions";
 
 const me = vi.hoisted(() => ({ current: undefined as MeState | undefined }));
 const list = vi.hoisted(() => ({ delayMs: 0 }));
+// while set, the workspace suspends on it (its code still on the way)
+const code = vi.hoisted(() => ({ arriving: null as Promise<void> | null }));
 
 vi.mock("../../desktop-runtime/desktop-runtime", () => ({
   isWindowFullscreen: async () => false,
@@ -37,6 +39,7 @@ vi.mock("@/features/sessions", async () => {
   >("@/features/sessions/components/use-selection-in-address");
   return {
     SessionWorkspace: ({ layout }: SessionWorkspaceProps) => {
+      if (code.arriving) use(code.arriving);
       const [params] = useSearchParams();
       // a negative delay: the list is already in the cache when the workspace mounts
       const [listed, setListed] = useState(list.delayMs < 0);
@@ -91,6 +94,7 @@ async function settle(ms = 200) {
 beforeEach(() => {
   me.current = undefined;
   list.delayMs = 0;
+  code.arriving = null;
 });
 afterEach(cleanup);
 
@@ -148,5 +152,19 @@ describe("frame views and navigation", () => {
     await waitFor(() => expect(screen.getByText("setup page")).toBeTruthy());
     await settle();
     expect(address(router)).toBe("/setup");
+  });
+
+  it("the frame's user menu stays the same element while the workspace's code arrives", async () => {
+    let arrive = () => {};
+    code.arriving = new Promise<void>((resolve) => (arrive = resolve));
+    start("/app");
+    const menuBefore = await screen.findByText("open settings");
+    expect(screen.queryByText("workspace content")).toBeNull();
+    await act(async () => {
+      code.arriving = null;
+      arrive();
+    });
+    await screen.findByText("workspace content");
+    expect(screen.getByText("open settings")).toBe(menuBefore);
   });
 });

@@ -18,7 +18,7 @@ import { buildMenu } from "./menu";
 import { SettingsView } from "./settings-view";
 import { UpdateNotice } from "./update-notice";
 import { UserMenu } from "./user-menu";
-import { WorkspaceLayout, WorkspaceSidebar } from "./workspace-layout";
+import { WorkspaceShell } from "./workspace-shell";
 import "./frame.css";
 
 function deepestHandleAdminOnly(matches: ReturnType<typeof useMatches>): boolean {
@@ -83,30 +83,20 @@ export function AppFrame({ replacement }: { replacement?: ReactNode }) {
         <UserMenu userName={identity.userName} onOpenSettings={openSettings} onSignOut={() => void signOut()} />
       </>
     );
-    const waiting = (
-      <WorkspaceLayout sidebarOpen sidebar={<WorkspaceSidebar footer={footer} />} header={null}>
-        {null}
-      </WorkspaceLayout>
-    );
     // The workspace writes the chosen session into the address. It waits for its own address and
     // for the setup redirect, so that write never replaces a navigation that is still under way
     // (the way back from a settings page, the way to the setup page).
-    if (!isWorkspacePath(location.pathname) || setupTarget) return waiting;
+    const ready = isWorkspacePath(location.pathname) && !setupTarget;
     return (
-      <Suspense fallback={waiting}>
-        <SessionWorkspace
-          advancedEnabled={identity.advancedEnabled}
-          layout={({ sidebar, sidebarOpen, header, content }) => (
-            <WorkspaceLayout
-              sidebarOpen={sidebarOpen}
-              sidebar={<WorkspaceSidebar footer={footer}>{sidebar}</WorkspaceSidebar>}
-              header={header}
-            >
-              {content}
-            </WorkspaceLayout>
-          )}
-        />
-      </Suspense>
+      <WorkspaceShell footer={footer}>
+        {(fill) =>
+          ready && (
+            <Suspense fallback={null}>
+              <SessionWorkspace advancedEnabled={identity.advancedEnabled} layout={fill} />
+            </Suspense>
+          )
+        }
+      </WorkspaceShell>
     );
   }
 

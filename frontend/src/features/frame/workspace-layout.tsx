@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import type { ReactNode, Ref } from "react";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 import { cn } from "@orvane/business/ui/cn";
 import { WindowControlsSpacer } from "./window-controls-spacer";
@@ -15,10 +15,21 @@ export interface WorkspaceLayoutProps {
   sidebarOpen: boolean;
   header: ReactNode;
   children: ReactNode;
+  /** the header slot's element, for content rendered into it from elsewhere */
+  headerRef?: Ref<HTMLDivElement>;
+  /** the main area's element, for content rendered into it from elsewhere */
+  contentRef?: Ref<HTMLDivElement>;
 }
 
 /** The window-filling layout of the workspace view; the session workspace fills its slots. */
-export function WorkspaceLayout({ sidebar, sidebarOpen, header, children }: WorkspaceLayoutProps) {
+export function WorkspaceLayout({
+  sidebar,
+  sidebarOpen,
+  header,
+  children,
+  headerRef,
+  contentRef,
+}: WorkspaceLayoutProps) {
   const { t } = useConsoleLocale();
   const productName = t("app.productName");
   return (
@@ -38,19 +49,33 @@ export function WorkspaceLayout({ sidebar, sidebarOpen, header, children }: Work
       <div className="workspace-main">
         <div className={cn(WORKSPACE_HEADER_STRIP_CLASS, "workspace-header")}>
           <WindowControlsSpacer />
-          <div className="workspace-header-slot flex min-w-0 flex-1 items-center gap-2">{header}</div>
+          <div ref={headerRef} className="workspace-header-slot flex min-w-0 flex-1 items-center gap-2">
+            {header}
+          </div>
         </div>
-        <div className="min-h-0 flex-1 overflow-auto">{children}</div>
+        <div ref={contentRef} className="min-h-0 flex-1 overflow-auto">
+          {children}
+        </div>
       </div>
     </div>
   );
 }
 
 /** A sidebar column with the frame's footer at the bottom. */
-export function WorkspaceSidebar({ footer, children }: { footer: ReactNode; children?: ReactNode }) {
+export function WorkspaceSidebar({
+  footer,
+  children,
+  contentRef,
+}: {
+  footer: ReactNode;
+  children?: ReactNode;
+  contentRef?: Ref<HTMLDivElement>;
+}) {
   return (
     <aside className={cn(WORKSPACE_SIDEBAR_CLASS, "flex h-full w-full flex-col")} style={{ width: "100%" }}>
-      <div className="workspace-sidebar-content min-h-0 flex-1 overflow-y-auto">{children}</div>
+      <div ref={contentRef} className="workspace-sidebar-content min-h-0 flex-1 overflow-y-auto">
+        {children}
+      </div>
       <div className="flex flex-col gap-1 border-t border-zinc-200 p-2 dark:border-zinc-800">{footer}</div>
     </aside>
   );
