@@ -1,6 +1,6 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { shownErrorText } from "../../../api/error-report";
@@ -23,8 +23,8 @@ import {
   shownData,
   type EditorMode,
 } from "../model/editor-rules";
-import { buildGraph } from "../model/graph";
-import { mergeLayout, moveNode, setOverride } from "../model/local-view";
+import { buildGraph, nodeKeys } from "../model/graph";
+import { dropStaleEntries, mergeLayout, moveNode, setOverride } from "../model/local-view";
 import { AddAgentDialog, type AddAgentState } from "./add-agent-dialog";
 import { AgentContextMenu, type MenuAction } from "./agent-context-menu";
 import { AgentDetailSheet } from "./agent-detail-sheet";
@@ -62,6 +62,14 @@ export function WorkGroupEditor({ overview }: { overview: WorkGroupOverview }) {
   const removeAgent = useDeleteAgent();
   const addEdge = useAddEdge();
   const removeEdge = useDeleteEdge();
+
+  // The local view follows the server's group: entries of agents that are in neither the published
+  // set, the draft nor the shown version are dropped.
+  const liveKeys = useMemo(
+    () => nodeKeys([overview.agents.agents, overview.draft_agents?.agents ?? [], shown.agents]),
+    [overview.agents.agents, overview.draft_agents, shown.agents],
+  );
+  useEffect(() => updateView((v) => dropStaleEntries(v, liveKeys)), [liveKeys, updateView]);
 
   const graph = useMemo(
     () =>

@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { agentDefinitionSchema } from "../../agent-definitions";
-import { autoLayout, buildGraph, managementPosition, workerPositions, type GroupAgent, type GroupEdge } from "./graph";
+import {
+  autoLayout,
+  buildGraph,
+  managementPosition,
+  nodeKeys,
+  workerPositions,
+  type GroupAgent,
+  type GroupEdge,
+} from "./graph";
 import { emptyLocalView, type LocalView } from "./local-view";
 
 const texts = { managementTitle: "Manager", managementDescription: "Coordinates", agentDescription: "Works" };
@@ -117,6 +125,33 @@ describe("local view merge", () => {
     expect(g.nodes[0]).toMatchObject({ agentId: "management", x: 1, y: 2 });
     const b = g.nodes.find((n) => n.agentId === "b")!;
     expect([b.title, b.x, b.y]).toEqual(["Agent 2", workerPositions(2)[1].x, workerPositions(2)[1].y]);
+  });
+
+  it("reads only a view's own entries, whatever an agent id reads", () => {
+    const agents = [agent("constructor"), agent("toString")];
+    const g = graph(agents, [], emptyLocalView(), true);
+    for (const [i, n] of g.nodes.slice(1).entries()) {
+      expect([n.title, n.x, n.y]).toEqual([`Agent ${i + 1}`, workerPositions(2)[i].x, workerPositions(2)[i].y]);
+    }
+  });
+});
+
+describe("node keys", () => {
+  it.each([
+    ["a set with its manager", [[agent("m", { role: "management" }), agent("a")]], ["m", "a"]],
+    ["a set without a manager keeps the stand-in card's key", [[agent("a")]], ["management", "a"]],
+    ["an agent without id is keyed by its session", [[agent("", { session_id: "s-x" })]], ["management", "s-x"]],
+    [
+      "several sets give their union",
+      [
+        [agent("m", { role: "management" }), agent("a")],
+        [agent("m", { role: "management" }), agent("b")],
+      ],
+      ["m", "a", "b"],
+    ],
+    ["no sets, no keys", [], []],
+  ] as const)("%s", (_name, sets, keys) => {
+    expect([...nodeKeys(sets)]).toEqual(keys);
   });
 });
 

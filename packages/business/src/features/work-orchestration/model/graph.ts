@@ -88,6 +88,19 @@ export function workerPositions(n: number): Position[] {
 const agentKey = (agent: GroupAgent) => agent.agent_id || agent.session_id;
 
 /**
+ * The node keys the graph of each agent set would have (the management card's key included, also
+ * when the set has no management agent): the agents a local view may keep entries for.
+ */
+export function nodeKeys(agentSets: readonly (readonly GroupAgent[])[]): Set<string> {
+  const keys = new Set<string>();
+  for (const agents of agentSets) {
+    if (!agents.some((a) => a.role === "management")) keys.add(MANAGEMENT_AGENT_KEY);
+    for (const agent of agents) keys.add(agentKey(agent));
+  }
+  return keys;
+}
+
+/**
  * Builds the graph. `draft` applies the view's local agent overrides (draft mode only); stored
  * positions apply in every mode.
  */
@@ -109,13 +122,14 @@ export function buildGraph(input: {
   const node = (agent: GroupAgent | null, index: number, fallback: Position): GraphNode => {
     const isManagement = index < 0;
     const key = agent ? agentKey(agent) : MANAGEMENT_AGENT_KEY;
-    const override = input.draft ? view.overrides[key] : undefined;
+    // own entries only: an agent id may be any text, "constructor" included
+    const override = input.draft && Object.hasOwn(view.overrides, key) ? view.overrides[key] : undefined;
     const definition = override?.agentDefinition ?? agent?.agent_definition ?? null;
     const roleName = definition?.current_role.role_name ?? "";
     const title =
       override?.title || roleName || (isManagement ? texts.managementTitle : definition?.id || `Agent ${index + 1}`);
     const runtime = agent?.session_runtime ?? null;
-    const stored = view.positions[key];
+    const stored = Object.hasOwn(view.positions, key) ? view.positions[key] : undefined;
     return {
       agentId: key,
       nodeId: agent?.agent_id ?? "",

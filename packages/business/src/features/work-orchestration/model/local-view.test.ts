@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { createStorageAccess } from "../../../storage/local-storage";
 import {
   clearLocalViews,
+  dropStaleEntries,
   emptyLocalView,
   localViewKey,
   mergeLayout,
@@ -50,6 +51,15 @@ describe("parseLocalView", () => {
     ],
     ["positions that are a list", JSON.stringify({ positions: [{ x: 1, y: 2 }] }), emptyLocalView()],
     ["a string time", JSON.stringify({ updatedAt: "5" }), emptyLocalView()],
+    [
+      "an agent id that names an object's own property stays an entry",
+      '{"overrides":{"__proto__":{"title":"P"}},"positions":{"__proto__":{"x":1,"y":2}}}',
+      {
+        overrides: JSON.parse('{"__proto__":{"title":"P"}}'),
+        positions: JSON.parse('{"__proto__":{"x":1,"y":2}}'),
+        updatedAt: 0,
+      },
+    ],
     [
       "overrides keep only object entries, valid definitions and string titles",
       JSON.stringify({
@@ -107,5 +117,40 @@ describe("stored views", () => {
       storage.setItem(key, "{}");
     clearLocalViews(access, "u1");
     expect(access.keys().sort()).toEqual(["orvane.web.auth", "orvane.work-orchestration.ui.v3.u10.g1"]);
+  });
+});
+
+describe("dropStaleEntries", () => {
+  const view = {
+    overrides: { a: { title: "A" }, gone: { title: "G" } },
+    positions: { a: { x: 1, y: 1 }, management: { x: 2, y: 2 }, gone: { x: 3, y: 3 } },
+    updatedAt: 42,
+  };
+
+  it.each([
+    [
+      "drops the positions and overrides of agents the group no longer has",
+      ["a", "management"],
+      { overrides: { a: { title: "A" } }, positions: { a: { x: 1, y: 1 }, management: { x: 2, y: 2 } } },
+    ],
+    [
+      "keeps an override of an agent without a stored position",
+      ["gone"],
+      { overrides: { gone: { title: "G" } }, positions: { gone: { x: 3, y: 3 } } },
+    ],
+    ["an empty group leaves nothing", [], { overrides: {}, positions: {} }],
+  ])("%s", (_name, live, kept) => {
+    expect(dropStaleEntries(view, new Set(live))).toEqual({ ...kept, updatedAt: 42 });
+  });
+
+  it("gives the same view back when nothing is stale, so nothing is written again", () => {
+    expect(dropStaleEntries(view, new Set(["a", "management", "gone", "new"]))).toBe(view);
+    const empty = emptyLocalView();
+    expect(dropStaleEntries(empty, new Set())).toBe(empty);
+  });
+
+  it("does not take an inherited name for a stored agent", () => {
+    const stored = parseLocalView('{"positions":{"__proto__":{"x":1,"y":2},"a":{"x":3,"y":4}}}');
+    expect(dropStaleEntries(stored, new Set(["a"])).positions).toEqual({ a: { x: 3, y: 4 } });
   });
 });

@@ -39,7 +39,7 @@ export function parseLocalView(raw: string | null): LocalView {
   }
   if (!isPlainObject(value)) return emptyLocalView();
 
-  const overrides: Record<string, LocalOverride> = {};
+  const overrides: [string, LocalOverride][] = [];
   if (isPlainObject(value.overrides)) {
     for (const [agentId, entry] of Object.entries(value.overrides)) {
       if (!isPlainObject(entry)) continue;
@@ -47,7 +47,7 @@ export function parseLocalView(raw: string | null): LocalView {
       const definition = agentDefinitionSchema.safeParse(entry.agentDefinition);
       if (entry.agentDefinition !== undefined && definition.success) kept.agentDefinition = definition.data;
       if (typeof entry.title === "string") kept.title = entry.title;
-      overrides[agentId] = kept;
+      overrides.push([agentId, kept]);
     }
   }
 
@@ -59,7 +59,12 @@ export function parseLocalView(raw: string | null): LocalView {
     }
   }
 
-  return { overrides, positions, updatedAt: isCoordinate(value.updatedAt) ? value.updatedAt : 0 };
+  // built from entries, so an id such as "__proto__" stays an entry of its own
+  return {
+    overrides: Object.fromEntries(overrides),
+    positions,
+    updatedAt: isCoordinate(value.updatedAt) ? value.updatedAt : 0,
+  };
 }
 
 export function readLocalView(store: StorageAccess, userId: string, workGroupId: string): LocalView {
@@ -96,4 +101,19 @@ export function moveNode(view: LocalView, agentId: string, position: Position, n
 /** Merges a computed layout into the stored positions. */
 export function mergeLayout(view: LocalView, positions: Record<string, Position>, now = Date.now()): LocalView {
   return { ...view, positions: { ...view.positions, ...positions }, updatedAt: now };
+}
+
+/**
+ * Follows a change of the server's group: entries of agents the group no longer has are dropped,
+ * the others kept as they are. The time stays, as nothing was changed here; a view with nothing
+ * stale comes back as the same object.
+ */
+export function dropStaleEntries(view: LocalView, liveKeys: ReadonlySet<string>): LocalView {
+  const keep = <T>(entries: Record<string, T>) => {
+    const kept = Object.entries(entries).filter(([key]) => liveKeys.has(key));
+    return kept.length === Object.keys(entries).length ? entries : Object.fromEntries(kept);
+  };
+  const overrides = keep(view.overrides);
+  const positions = keep(view.positions);
+  return overrides === view.overrides && positions === view.positions ? view : { ...view, overrides, positions };
 }
