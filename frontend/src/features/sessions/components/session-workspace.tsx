@@ -82,6 +82,11 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
     sessionRuntimeStore.bumpComposerResetVersion();
   }, [controller, sessionId]);
 
+  // A session that a newer list no longer holds was deleted elsewhere: its state goes with it.
+  useEffect(() => {
+    if (list.data) controller.sessionsListed(list.data.map((session) => session.id));
+  }, [controller, list.data]);
+
   // A failed list is loaded again after 2.5 s.
   useEffect(() => {
     if (!list.isError || list.isFetching) return;

@@ -1,6 +1,6 @@
 import { QueryClient } from "@tanstack/react-query";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ChannelEvent, PendingRequest } from "../channel-protocol";
+import { approvalRequestSchema, type ChannelEvent, type PendingRequest } from "../channel-protocol";
 import { readSessionMessage, type SessionMessage } from "../session-message";
 import { createSessionRuntimeStore } from "../workspace-store";
 import { createMessageCache } from "./message-cache";
@@ -385,5 +385,74 @@ describe("live events", () => {
       "sessions.notice.supplementAfterInterrupt",
     );
     expect(env.deps.focusComposer).toHaveBeenCalled();
+  });
+});
+
+describe("a deleted session", () => {
+  const GONE = sid("b2");
+  const OTHER = sid("c3");
+  const question = (sessionId: string) =>
+    ({
+      kind: "confirm",
+      session_id: sessionId,
+      summary: "Go on?",
+      detail: "",
+      confirm_label: "",
+      cancel_label: "",
+      options: [],
+      fields: [],
+      payload: {},
+    }) as unknown as PendingRequest;
+  const arrivals = (sessionId: typeof GONE): ChannelEvent[] => [
+    {
+      type: "approval_request",
+      request: approvalRequestSchema.parse({ approval_id: "9", session_id: sessionId, constraints: {} }),
+      sessionId,
+    },
+    { type: "pending_request", request: question(sessionId), sessionId },
+    { type: "chat_guidance", items: [{ id: "g1", client_message_id: "", text: "later" }], sessionId } as ChannelEvent,
+    { type: "session_runtime", status: "running", lastRoundStatus: "", sessionId },
+    { type: "chat_stream_chunk", payload: { message_id: mid("20"), text: "hi", reasoning_content: "", session_id: sessionId } },
+  ];
+  const heldFor = (store: ReturnType<typeof setup>["store"], sessionId: string) => {
+    const s = store.getState();
+    return [
+      s.approvalRequestsBySession[sessionId],
+      s.pendingRequestsBySession[sessionId],
+      s.queuedGuidanceBySession[sessionId],
+      s.runtimeStatusBySession[sessionId],
+      s.processingSessions[sessionId],
+    ].filter((value) => value !== undefined);
+  };
+
+  it.each<[string, (env: ReturnType<typeof setup>) => void]>([
+    ["here", (env) => env.controller.sessionRemoved(GONE)],
+    [
+      "in another window (a newer list lacks it)",
+      (env) => {
+        env.controller.sessionsListed([S, GONE, OTHER]);
+        env.controller.sessionsListed([S, OTHER]);
+      },
+    ],
+  ])("deleted %s: what the channel still sends for it is dropped, other sessions keep theirs", (_, remove) => {
+    const env = opened();
+    remove(env);
+    for (const event of [...arrivals(GONE), ...arrivals(OTHER)]) env.emit(event);
+    vi.advanceTimersByTime(200);
+    expect(heldFor(env.store, GONE)).toEqual([]);
+    expect(env.store.getState().localTimelineNodesBySession[GONE]).toBeUndefined();
+    expect(heldFor(env.store, OTHER)).toHaveLength(5);
+  });
+
+  it("a request that arrived before the list lost the session goes with it; a session new to the list is kept", () => {
+    const env = opened();
+    env.controller.sessionsListed([S, GONE]);
+    for (const event of arrivals(GONE)) env.emit(event);
+    expect(heldFor(env.store, GONE).length).toBeGreaterThan(0);
+    env.controller.sessionsListed([S, OTHER]);
+    expect(heldFor(env.store, GONE)).toEqual([]);
+    for (const event of arrivals(OTHER)) env.emit(event);
+    vi.advanceTimersByTime(200);
+    expect(heldFor(env.store, OTHER)).toHaveLength(5);
   });
 });

@@ -71,6 +71,10 @@ export class WorkspaceController {
   private readonly baseline = new Map<SessionId, MessageId>();
   private readonly postReconnect = new Set<SessionId>();
   private readonly lastReplied = new Map<SessionId, string>();
+  /** sessions deleted here or elsewhere: what the channel still says about them is dropped */
+  private readonly removed = new Set<SessionId>();
+  /** the ids of the last session list, to see which ones another window deleted */
+  private listed: ReadonlySet<SessionId> | null = null;
   private readonly chunks = new Map<
     string,
     { sessionId: SessionId; payload: StreamChunkPayload; timer: ReturnType<typeof setTimeout> }
@@ -252,9 +256,24 @@ export class WorkspaceController {
   }
 
   sessionRemoved(sessionId: SessionId): void {
+    this.removed.add(sessionId);
+    for (const [key, entry] of [...this.chunks]) {
+      if (entry.sessionId !== sessionId) continue;
+      clearTimeout(entry.timer);
+      this.chunks.delete(key);
+    }
     this.deps.store.removeSessionState(sessionId);
     this.cursor.delete(sessionId);
     this.deps.messages.drop(sessionId);
+  }
+
+  /** A new session list: a session the previous one held and this one lacks was deleted elsewhere. */
+  sessionsListed(ids: Iterable<SessionId>): void {
+    const next = new Set(ids);
+    const previous = this.listed;
+    this.listed = next;
+    if (!previous) return;
+    for (const id of previous) if (!next.has(id)) this.sessionRemoved(id);
   }
 
   setInterrupting(sessionId: SessionId, on: boolean): void {
@@ -283,6 +302,9 @@ export class WorkspaceController {
   /* ---------------------------------------------------------------- events */
 
   handle(event: ChannelEvent): void {
+    // A request, status or message for a deleted session would be stored and never shown.
+    const about = "sessionId" in event ? event.sessionId : event.type === "chat_stream_chunk" ? event.payload.session_id : "";
+    if (about && this.removed.has(about)) return;
     switch (event.type) {
       case "connection_state":
         this.reconnectSeen = true;
