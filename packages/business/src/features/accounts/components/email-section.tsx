@@ -29,8 +29,7 @@ import {
   withDefault,
   withoutAccount,
 } from "../model/email-accounts";
-import { SecretEditDialog } from "../../secrets";
-import { useSecretSummaries } from "../api/list-secrets";
+import { SecretEditDialog, useSecretList } from "../../secrets";
 import { DeleteEmailDialog } from "./delete-email-dialog";
 import { EmailEditor, type EmailEditorState } from "./email-editor";
 
@@ -42,7 +41,7 @@ export function EmailSection() {
   const [editor, setEditor] = useState<EmailEditorState | null>(null);
   const [deleting, setDeleting] = useState<EmailAccount | null>(null);
   const [secretPrefill, setSecretPrefill] = useState<string | null>(null);
-  const secretKeys = (useSecretSummaries(secretPrefill !== null).data ?? []).map((secret) => secret.secret_key);
+  const secretKeys = (useSecretList(secretPrefill !== null).data ?? []).map((secret) => secret.secret_key);
   const unnamed = t("personalEmail.unnamed");
   const busy = save.isPending || testSend.isPending;
   const config = query.data;

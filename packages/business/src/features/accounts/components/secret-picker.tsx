@@ -5,7 +5,7 @@ import { useConsoleLocale } from "../../../i18n/console-locale-provider";
 import { Button } from "../../../ui/button";
 import { cn } from "../../../ui/cn";
 import { Input } from "../../../ui/input";
-import { useSecretSummaries } from "../api/list-secrets";
+import { useSecretList } from "../../secrets";
 import { matchingSecrets } from "../model/email-accounts";
 
 /**
@@ -28,7 +28,7 @@ export function SecretPicker({
   const { t } = useConsoleLocale();
   const [open, setOpen] = useState(false);
   const search = useRef<HTMLInputElement>(null);
-  const secrets = useSecretSummaries(open);
+  const secrets = useSecretList(open);
   // a failed read shows no secrets; typing a key still works
   const all = secrets.data ?? [];
   const shown = matchingSecrets(all, value);
