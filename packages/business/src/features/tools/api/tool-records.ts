@@ -57,6 +57,8 @@ export const mcpServerSchema = record({
   overrides_global: flag(),
 });
 export type McpServer = z.output<typeof mcpServerSchema>;
+/** A configuration as the page lists it: everything but the API key. */
+export type McpServerRow = Omit<McpServer, "api_key">;
 export const mcpServerListSchema = z
   .array(mcpServerSchema)
   .nullish()

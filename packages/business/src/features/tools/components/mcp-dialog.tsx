@@ -1,4 +1,5 @@
 import { Dialog } from "@base-ui/react/dialog";
+import { useQueryClient } from "@tanstack/react-query";
 import { LoaderCircle } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -8,8 +9,9 @@ import { Badge } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { Input, Label } from "../../../ui/input";
 import { Textarea } from "../../../ui/textarea";
-import { useProbeMcpServer } from "../api/probe-mcp-server";
-import { useSaveMcpServer } from "../api/save-mcp-server";
+import { invalidateAfterMcpChange } from "../api/invalidate-mcp";
+import { probeMcpServer } from "../api/probe-mcp-server";
+import { saveMcpServer } from "../api/save-mcp-server";
 import type { McpProbeResult } from "../api/tool-records";
 import { buildMcpRequest, type McpFormError, type McpFormState } from "../model/mcp-form";
 
@@ -45,14 +47,14 @@ export function McpDialog({
   onProbeChange,
 }: McpDialogProps) {
   const { t } = useTranslation();
-  const save = useSaveMcpServer();
-  const test = useProbeMcpServer();
+  const client = useQueryClient();
   const [probing, setProbing] = useState(false);
-  const saving = save.isPending;
+  const [saving, setSaving] = useState(false);
   const set = (patch: Partial<McpFormState>) => onFormChange({ ...form, ...patch });
   const formError = (error: McpFormError) => ("line" in error ? t(error.key, { line: error.line }) : t(error.key));
 
-  const runProbe = () => {
+  // Both calls carry the API key, so they are plain calls: nothing of them stays in the query client.
+  const runProbe = async () => {
     const built = buildMcpRequest(form, false);
     if (!built.ok) {
       onProbeChange(null);
@@ -60,35 +62,36 @@ export function McpDialog({
       return;
     }
     setProbing(true);
-    test.mutate(built.body, {
-      onSuccess: (result) => {
-        onProbeChange(result);
-        toast.success(t("adminMcp.testSuccess", { protocol: result.protocol, count: result.tool_count }));
-      },
-      onError: (error) => {
-        onProbeChange(null);
-        toast.error(shownErrorText(error));
-      },
-      onSettled: () => setProbing(false),
-    });
+    try {
+      const result = await probeMcpServer(built.body);
+      onProbeChange(result);
+      toast.success(t("adminMcp.testSuccess", { protocol: result.protocol, count: result.tool_count }));
+    } catch (error) {
+      onProbeChange(null);
+      toast.error(shownErrorText(error));
+    } finally {
+      setProbing(false);
+    }
   };
 
-  const runSave = () => {
+  const runSave = async () => {
     const built = buildMcpRequest(form);
     if (!built.ok) {
       toast.error(formError(built.error));
       return;
     }
-    save.mutate(
-      { body: built.body, currentName },
-      {
-        onSuccess: () => {
-          toast.success(currentName === null ? t("adminMcp.mcpCreatedSuccess") : t("adminMcp.mcpUpdatedSuccess"));
-          onOpenChange(false);
-        },
-        onError: (error) => toast.error(shownErrorText(error)),
-      },
-    );
+    setSaving(true);
+    try {
+      await saveMcpServer(built.body, currentName);
+    } catch (error) {
+      setSaving(false);
+      toast.error(shownErrorText(error));
+      return;
+    }
+    await invalidateAfterMcpChange(client);
+    setSaving(false);
+    toast.success(currentName === null ? t("adminMcp.mcpCreatedSuccess") : t("adminMcp.mcpUpdatedSuccess"));
+    onOpenChange(false);
   };
 
   return (
@@ -112,7 +115,7 @@ export function McpDialog({
             autoComplete="off"
             onSubmit={(event) => {
               event.preventDefault();
-              runSave();
+              void runSave();
             }}
           >
             <div className="grid gap-3 sm:grid-cols-2">
@@ -188,7 +191,7 @@ export function McpDialog({
               <Button type="button" variant="outline" disabled={saving} onClick={() => onOpenChange(false)}>
                 {t("common.cancel")}
               </Button>
-              <Button type="button" variant="outline" disabled={saving || probing} onClick={runProbe}>
+              <Button type="button" variant="outline" disabled={saving || probing} onClick={() => void runProbe()}>
                 {probing ? <LoaderCircle className="animate-spin" aria-hidden /> : null}
                 {probing ? t("common.underTest") : t("observation.test")}
               </Button>

@@ -2,13 +2,15 @@ import type { ColumnDef } from "@tanstack/react-table";
 import { Link2, Pencil, Plus, RefreshCw, Trash2 } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { shownErrorText } from "../../../api/error-report";
 import { DataTable, DataTableActions, PrimaryCell, RowActionButton, RowActions } from "../../../data-table";
 import { Badge } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { EmptyState } from "../../../ui/feedback";
 import { StatusBadge } from "../../../ui/status-badge";
-import { useMcpServers } from "../api/list-mcp-servers";
-import type { McpProbeResult, McpServer } from "../api/tool-records";
+import { readMcpServer, useMcpServers } from "../api/list-mcp-servers";
+import type { McpProbeResult, McpServer, McpServerRow } from "../api/tool-records";
 import { EMPTY_MCP_FORM, mcpFormFromRow, type McpFormState } from "../model/mcp-form";
 import { McpDeleteDialog } from "./mcp-delete-dialog";
 import { McpDialog } from "./mcp-dialog";
@@ -23,11 +25,29 @@ export function McpPage() {
   const [deleting, setDeleting] = useState<string | null>(null);
   const rows = useMemo(() => list.data ?? [], [list.data]);
 
+  const [opening, setOpening] = useState(false);
+
   const openDialog = (row: McpServer | null) => {
     setCurrentName(row ? row.name : null);
     setForm(row ? mcpFormFromRow(row, i18n.language) : EMPTY_MCP_FORM);
     setProbe(null);
     setDialogOpen(true);
+  };
+  // The listed rows hold no API key: the edit form is filled from the row read fresh, key included.
+  const openEdit = async (name: string) => {
+    setOpening(true);
+    try {
+      const row = await readMcpServer(name);
+      if (row) openDialog(row);
+      else {
+        toast.error(t("adminMcp.configurationGoneError", { name }));
+        void list.refetch();
+      }
+    } catch (error) {
+      toast.error(shownErrorText(error));
+    } finally {
+      setOpening(false);
+    }
   };
   const closeDialog = (open: boolean) => {
     setDialogOpen(open);
@@ -37,7 +57,7 @@ export function McpPage() {
     }
   };
 
-  const columns: ColumnDef<McpServer>[] = [
+  const columns: ColumnDef<McpServerRow>[] = [
     {
       id: "name",
       header: () => t("adminMcp.serveColumn"),
@@ -81,7 +101,12 @@ export function McpPage() {
       meta: { width: "actions", align: "right", sticky: "right" },
       cell: ({ row }) => (
         <RowActions>
-          <RowActionButton label={t("common.edit")} icon={<Pencil />} onClick={() => openDialog(row.original)} />
+          <RowActionButton
+            label={t("common.edit")}
+            icon={<Pencil />}
+            disabled={opening}
+            onClick={() => void openEdit(row.original.name)}
+          />
           <RowActionButton
             label={`${t("common.delete")} ${row.original.name}`}
             icon={<Trash2 />}
@@ -95,7 +120,7 @@ export function McpPage() {
 
   return (
     <div className="flex min-w-0 flex-col gap-4 p-6" data-testid="mcp-page">
-      <DataTable<McpServer>
+      <DataTable<McpServerRow>
         ariaLabel={t("menu.mcp")}
         title={t("menu.mcp")}
         columns={columns}

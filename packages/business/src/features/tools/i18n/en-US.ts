@@ -75,6 +75,7 @@ export default {
     deletePersonalDescription: "Its tools disappear from your sessions.",
     confirmDeletionMcpService: "Delete the MCP service ",
     unnamedService: "unnamed service",
+    configurationGoneError: "The MCP configuration {{name}} no longer exists",
     mcpDeletedSuccess: "MCP configuration deleted",
   },
 };

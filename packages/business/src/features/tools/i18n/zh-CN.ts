@@ -73,6 +73,7 @@ export default {
     deletePersonalDescription: "其工具将从你的会话中消失。",
     confirmDeletionMcpService: "确定删除 MCP 服务 ",
     unnamedService: "未命名服务",
+    configurationGoneError: "MCP 配置 {{name}} 已不存在",
     mcpDeletedSuccess: "MCP 配置已删除",
   },
 };
