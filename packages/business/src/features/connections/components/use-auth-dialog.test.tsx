@@ -2,6 +2,8 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { queryClientContents } from "../../../query/cache-contents";
+import { createConsoleQueryClient } from "../../../query/query-client";
 import { messageLine } from "../model/auth-state";
 import { connector } from "../model/fixtures";
 
@@ -48,8 +50,14 @@ function Harness({ target }: { target: Parameters<typeof useAuthDialog>[0] }) {
   return null;
 }
 
-async function mount(c = qrConnector, pending = true) {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+let client: QueryClient;
+
+async function mount(
+  c = qrConnector,
+  pending = true,
+  makeClient = () => new QueryClient({ defaultOptions: { queries: { retry: false } } }),
+) {
+  client = makeClient();
   await act(async () =>
     root.render(
       <QueryClientProvider client={client}>
@@ -206,5 +214,46 @@ describe("the authentication dialog's polling", () => {
       flow_id: "f",
     });
     expect(count("status")).toBe(0);
+  });
+});
+
+describe("a form flow's credentials", () => {
+  const secretForm = connector(
+    {},
+    {
+      auth_flows: [
+        {
+          id: "f",
+          type: "form",
+          fields: [
+            { name: "account", label: "Account", required: true },
+            { name: "password", label: "Password", input_type: "password", secret: true, required: true },
+          ],
+        },
+      ],
+    },
+  );
+
+  it.each([
+    ["accepted", "authenticated"],
+    ["refused", "failed"],
+  ])("%s: the password is sent once and kept in no query or mutation afterwards", async (_name, outcome) => {
+    handlers.start = () => answer({ status: "pending", flow_id: "f", poll_interval_millis: 300 });
+    handlers.status = () => answer({ status: outcome, flow_id: "f", message: "refused" });
+    await mount(secretForm, false, () => createConsoleQueryClient(() => undefined));
+    act(() => {
+      auth.setValue("account", "ops@example.com");
+      auth.setValue("password", "pw-form-secret-5555");
+    });
+    await act(async () => auth.submit());
+    if (outcome === "authenticated") await until(() => closed === 1);
+    else await until(() => auth.state.statusResult?.status === "failed");
+
+    expect(calls.filter((call) => call.op === "start").map((call) => call.body.input)).toEqual([
+      { account: "ops@example.com", password: "pw-form-secret-5555" },
+    ]);
+    const contents = queryClientContents(client);
+    expect(contents).toContain("as-1");
+    expect(contents).not.toContain("pw-form-secret-5555");
   });
 });
