@@ -61,6 +61,47 @@ describe("MCP servers", () => {
     assert.equal((await call(server, "/api/v1/tools/external.crm_lookup", { token })).status, 404);
   });
 
+  it("global MCP servers: administrators only; every user sees their tools unless an own server overrides them", async () => {
+    await call(server, "/__control/users", { body: { user_name: "olga", password: "olga-pass-1", is_admin: false } });
+    const olga = (await signIn(server, "olga", "olga-pass-1")).access_token;
+    const olgaId = (await call(server, "/api/v1/me/state", { token: olga })).body.payload.user_id;
+    const company = { name: "company", endpoint: `${mcp.url}/mcp`, api_key: "", headers: {} };
+    for (const [path, body] of [
+      ["/api/v1/admin/config/mcp", company],
+      ["/api/v1/admin/config/mcp/test", company],
+      ["/api/v1/admin/config/mcp", undefined],
+      ["/api/v1/admin/tools", undefined],
+    ] as const)
+      assert.equal((await call(server, path, { token: olga, body })).status, 403, path);
+
+    const created = await call(server, "/api/v1/admin/config/mcp", { token, body: company });
+    assert.equal(created.body.payload.scope_type, "global");
+    const toolsOfOlga = async () =>
+      (await call(server, `/api/v1/users/${olgaId}/tools`, { token: olga })).body.payload as { tool_id: string; source: string; cleanup_allowed?: boolean; overrides_global?: boolean }[];
+    const globalTool = (await toolsOfOlga()).find((t) => t.tool_id === "global_mcp.company.lookup_order");
+    assert.equal(globalTool?.source, "global_mcp");
+    assert.ok(!globalTool?.cleanup_allowed);
+    assert.equal((await call(server, "/api/v1/tools/global_mcp.company.lookup_order", { token: olga, method: "DELETE" })).status, 403);
+    assert.deepEqual((await call(server, "/api/v1/tools/mcp", { token: olga })).body.payload, [], "global servers are not in a user's own list");
+
+    // Her own server named like the global one, offering the same tools, overrides it for her only.
+    const own = await call(server, "/api/v1/tools/mcp", { token: olga, body: company });
+    assert.equal(own.body.payload.overrides_global, true);
+    const mine = await toolsOfOlga();
+    assert.ok(!mine.some((t) => t.tool_id.startsWith("global_mcp.")));
+    assert.equal(mine.find((t) => t.tool_id === "mcp.company.lookup_order")?.overrides_global, true);
+    const demoTools = (await call(server, `/api/v1/users/${userId}/tools`, { token })).body.payload as { tool_id: string }[];
+    assert.ok(demoTools.some((t) => t.tool_id === "global_mcp.company.lookup_order"));
+
+    // Administrators remove a global tool for everyone, then the server.
+    assert.equal((await call(server, "/api/v1/admin/tools/builtin.read_file", { token, method: "DELETE" })).status, 403);
+    assert.equal((await call(server, "/api/v1/admin/tools/global_mcp.company.create_ticket", { token, method: "DELETE" })).status, 200);
+    assert.equal((await call(server, "/api/v1/admin/tools/global_mcp.company.create_ticket", { token })).status, 404);
+    assert.equal((await call(server, "/api/v1/admin/config/mcp/company", { token, method: "DELETE" })).status, 200);
+    assert.deepEqual((await call(server, "/api/v1/admin/config/mcp", { token })).body.payload, []);
+    assert.equal((await call(server, "/api/v1/tools/mcp", { token: olga })).body.payload[0].overrides_global, false);
+  });
+
   it("refuses configurations that are not http(s) or carry broken headers, without running anything", () => {
     for (const [body, message] of [
       [{ name: "a", endpoint: "file:///etc/passwd" }, /http or https/],

@@ -2,6 +2,10 @@
 // /tools/{toolId}, GET /tools) and personal MCP servers (GET/POST /tools/mcp, POST and DELETE
 // /tools/mcp/{name}, POST /tools/mcp/test). Saving or probing an MCP server talks to it for real
 // (see mcp-probe.ts); its discovered tools join the user's tool list as personal MCP tools.
+// Administrators keep global MCP servers (GET/POST /admin/config/mcp, POST and DELETE
+// /admin/config/mcp/{name}, POST /admin/config/mcp/test) whose tools every user sees as global MCP
+// tools, unless the user's own server offers a tool of the same name, which then overrides it; and
+// the global catalogue (GET /admin/tools, GET and DELETE /admin/tools/{toolId}).
 import { badRequest, forbidden, notFound, refused } from "../envelope.ts";
 import { probeMcp, ProbeError, type ProbeResult } from "./mcp-probe.ts";
 import type { Feature } from "./registry.ts";
@@ -152,6 +156,9 @@ export function readMcpBody(body: unknown, requireName = true): McpBody {
 interface ToolsDoc {
   servers: Record<string, McpServer[]>;
   removed: Record<string, string[]>;
+  /** global MCP servers (administrators) and the global tools removed from every view */
+  global?: McpServer[];
+  removedGlobal?: string[];
 }
 
 export const toolsFeature: Feature = {
@@ -161,27 +168,41 @@ export const toolsFeature: Feature = {
     let probeTimeoutMs = DEFAULT_PROBE_TIMEOUT_MS;
     const serversOf = (userId: string) => doc.get().servers[userId] ?? [];
 
+    const globalServers = () => doc.get().global ?? [];
+
+    const mcpTools = (server: McpServer, scope: "user" | "global", overrides: ReadonlySet<string>) =>
+      server.tool_names.map(
+        (tool): StoredTool => ({
+          tool_id: `${scope === "user" ? "mcp" : "global_mcp"}.${server.name}.${tool}`,
+          name: tool,
+          function_name: tool,
+          summary: `${tool} on ${server.name}`,
+          source: scope === "user" ? "personal_mcp" : "global_mcp",
+          source_scope: scope === "user" ? "user" : "",
+          ready: server.ready,
+          readiness_reason: server.readiness_reason,
+          cleanup_allowed: scope === "user",
+          ...(overrides.has(tool) ? { overrides_global: true } : {}),
+          mcp_server_name: server.name,
+          mcp_tool_name: tool,
+          mcp_connection_scope: scope,
+        }),
+      );
+
+    /** The global catalogue: built-in tools and the tools of the global MCP servers. */
+    const globalTools = (): StoredTool[] => {
+      const removed = new Set(doc.get().removedGlobal ?? []);
+      const global = globalServers().flatMap((server) => mcpTools(server, "global", new Set()));
+      return [...BUILTIN_TOOLS, ...global].filter((tool) => !removed.has(tool.tool_id));
+    };
+
     const toolsOf = (userId: string): StoredTool[] => {
       const removed = new Set(doc.get().removed[userId] ?? []);
-      const mcp = serversOf(userId).flatMap((server) =>
-        server.tool_names.map(
-          (tool): StoredTool => ({
-            tool_id: `mcp.${server.name}.${tool}`,
-            name: tool,
-            function_name: tool,
-            summary: `${tool} on ${server.name}`,
-            source: "personal_mcp",
-            source_scope: "user",
-            ready: server.ready,
-            readiness_reason: server.readiness_reason,
-            cleanup_allowed: true,
-            mcp_server_name: server.name,
-            mcp_tool_name: tool,
-            mcp_connection_scope: "user",
-          }),
-        ),
-      );
-      return [...BUILTIN_TOOLS, ...mcp].filter((tool) => !removed.has(tool.tool_id));
+      const globalNames = new Set(globalServers().flatMap((server) => server.tool_names));
+      const mine = serversOf(userId).flatMap((server) => mcpTools(server, "user", globalNames));
+      const overridden = new Set(mine.map((tool) => tool.mcp_tool_name));
+      const global = globalTools().filter((tool) => tool.source !== "global_mcp" || !overridden.has(tool.mcp_tool_name));
+      return [...global, ...mine].filter((tool) => !removed.has(tool.tool_id));
     };
 
     const probe = async (target: McpBody): Promise<ProbeResult> => {
@@ -193,8 +214,16 @@ export const toolsFeature: Feature = {
       }
     };
 
-    /** Saves a configuration after probing it; a failed probe saves it as not ready. */
-    const save = async (userId: string, body: McpBody, currentName: string | null): Promise<McpServer> => {
+    /**
+     * Saves a configuration after probing it; a failed probe saves it as not ready. `listOf` picks
+     * the list inside the document: a user's servers or the global ones.
+     */
+    const save = async (
+      listOf: (all: ToolsDoc) => McpServer[],
+      scope: "user" | "global",
+      body: McpBody,
+      currentName: string | null,
+    ): Promise<McpServer> => {
       let result: ProbeResult | null = null;
       let reason = "";
       try {
@@ -211,11 +240,11 @@ export const toolsFeature: Feature = {
         readiness_status: result ? "ready" : "unreachable",
         readiness_reason: reason,
         last_checked_at: Date.now(),
-        scope_type: "user",
+        scope_type: scope,
         overrides_global: false,
       };
       return doc.update((all) => {
-        const list = (all.servers[userId] ??= []);
+        const list = listOf(all);
         const at = currentName === null ? -1 : list.findIndex((s) => s.name === currentName);
         if (currentName !== null && at < 0) throw notFound("no MCP server with this name");
         if (list.some((s, i) => s.name === body.name && i !== at)) throw badRequest("an MCP server with this name exists");
@@ -225,21 +254,76 @@ export const toolsFeature: Feature = {
         return server;
       });
     };
+    const userList = (userId: string) => (all: ToolsDoc) => (all.servers[userId] ??= []);
+    const globalList = (all: ToolsDoc) => (all.global ??= []);
+    const removeFrom = (list: McpServer[], name: string) => {
+      const at = list.findIndex((s) => s.name === name);
+      if (at < 0) throw notFound("no MCP server with this name");
+      list.splice(at, 1);
+    };
     const view = ({ tool_names: _names, ...server }: McpServer) => server;
+    // A personal server named like a global one replaces it for its user.
+    const userView = (server: McpServer) => ({
+      ...view(server),
+      overrides_global: globalServers().some((g) => g.name === server.name),
+    });
 
-    ctx.route("GET", "/tools/mcp", ({ user }) => serversOf(user!.id).map(view));
+    ctx.route("GET", "/tools/mcp", ({ user }) => serversOf(user!.id).map(userView));
     ctx.route("POST", "/tools/mcp/test", async ({ body }) => probe(readMcpBody(body, false)));
-    ctx.route("POST", "/tools/mcp", async ({ user, body }) => view(await save(user!.id, readMcpBody(body), null)));
-    ctx.route("POST", "/tools/mcp/:name", async ({ user, body, params }) => view(await save(user!.id, readMcpBody(body), params.name)));
+    ctx.route("POST", "/tools/mcp", async ({ user, body }) => userView(await save(userList(user!.id), "user", readMcpBody(body), null)));
+    ctx.route("POST", "/tools/mcp/:name", async ({ user, body, params }) =>
+      userView(await save(userList(user!.id), "user", readMcpBody(body), params.name)),
+    );
     ctx.route("DELETE", "/tools/mcp/:name", ({ user, params }) => {
-      doc.update((all) => {
-        const list = all.servers[user!.id] ?? [];
-        const at = list.findIndex((s) => s.name === params.name);
-        if (at < 0) throw notFound("no MCP server with this name");
-        list.splice(at, 1);
-      });
+      doc.update((all) => removeFrom(userList(user!.id)(all), params.name));
       return null;
     });
+
+    ctx.route("GET", "/admin/config/mcp", () => globalServers().map(view), "admin");
+    ctx.route("POST", "/admin/config/mcp/test", async ({ body }) => probe(readMcpBody(body, false)), "admin");
+    ctx.route("POST", "/admin/config/mcp", async ({ body }) => view(await save(globalList, "global", readMcpBody(body), null)), "admin");
+    ctx.route(
+      "POST",
+      "/admin/config/mcp/:name",
+      async ({ body, params }) => view(await save(globalList, "global", readMcpBody(body), params.name)),
+      "admin",
+    );
+    ctx.route(
+      "DELETE",
+      "/admin/config/mcp/:name",
+      ({ params }) => {
+        doc.update((all) => removeFrom(globalList(all), params.name));
+        return null;
+      },
+      "admin",
+    );
+
+    // The global catalogue as administrators see it: a global MCP tool may be removed for everyone.
+    const adminTools = () =>
+      globalTools().map((tool) => (tool.source === "global_mcp" ? { ...tool, cleanup_allowed: true } : tool));
+    ctx.route("GET", "/admin/tools", () => adminTools(), "admin");
+    ctx.route(
+      "GET",
+      "/admin/tools/:toolId",
+      ({ params }) => {
+        const tool = adminTools().find((t) => t.tool_id === params.toolId);
+        if (!tool) throw notFound("no tool with this id");
+        return tool;
+      },
+      "admin",
+    );
+    ctx.route(
+      "DELETE",
+      "/admin/tools/:toolId",
+      ({ params }) => {
+        const tool = adminTools().find((t) => t.tool_id === params.toolId);
+        if (!tool) throw notFound("no tool with this id");
+        if (!tool.cleanup_allowed) throw forbidden("this tool cannot be removed");
+        doc.update((all) => void (all.removedGlobal ??= []).push(tool.tool_id));
+        return null;
+      },
+      "admin",
+    );
 
     ctx.route("GET", "/users/:userId/tools", ({ user, params }) => {
       if (params.userId !== user!.id) throw forbidden("you may list only your own tools");
