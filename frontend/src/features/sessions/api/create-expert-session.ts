@@ -3,6 +3,7 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { consoleApi } from "@orvane/business/api/console-api";
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
 import { sessionRecordSchema, type SessionRecord } from "../model/session-record";
+import { refreshSessionPages } from "./list-session-pages";
 
 export type ExpertSessionPurpose = "" | "project";
 
@@ -30,7 +31,7 @@ export function useCreateExpertSession() {
     onSuccess: async () => {
       await Promise.all([
         queryClient.invalidateQueries({ queryKey: sessionQueryKeys.list() }),
-        queryClient.invalidateQueries({ queryKey: sessionQueryKeys.allPageLists() }),
+        refreshSessionPages(queryClient),
       ]);
     },
   });

@@ -3,7 +3,7 @@ import { useMutation, useQueryClient, type InfiniteData } from "@tanstack/react-
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
 import { removeSessionFromPages } from "../model/session-list-groups";
 import type { SessionRecord } from "../model/session-record";
-import type { SessionPage } from "./list-session-pages";
+import { refreshSessionPages, type SessionPage } from "./list-session-pages";
 import { runSessionCommand } from "./run-session-command";
 
 /** Deletes; the session leaves every cached list at once and the lists are fetched again. */
@@ -26,7 +26,7 @@ export function useDeleteSession(onDeleted?: (sessionId: string) => void) {
       queryClient.removeQueries({ queryKey: sessionQueryKeys.meta(sessionId) });
       onDeleted?.(sessionId);
       void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.list() });
-      void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.allPageLists() });
+      void refreshSessionPages(queryClient);
     },
   });
 }

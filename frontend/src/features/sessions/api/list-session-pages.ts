@@ -5,6 +5,9 @@ import {
   queryOptions,
   useInfiniteQuery,
   useQuery,
+  type InfiniteData,
+  type InvalidateOptions,
+  type QueryClient,
 } from "@tanstack/react-query";
 import { z } from "zod";
 import { consoleApi } from "@orvane/business/api/console-api";
@@ -52,3 +55,22 @@ export const sessionPageQuery = (page: number, pageSize: number, query: string) 
 /** One page of the management table; the previous page stays on screen while the next loads. */
 export const useSessionPage = (page: number, pageSize: number, query: string) =>
   useQuery({ ...sessionPageQuery(page, pageSize, query), placeholderData: keepPreviousData });
+
+/** An endless list cut back to its first page (the same object when it holds one page or none). */
+export function firstPageOnly<T extends InfiniteData<SessionPage, number> | undefined>(data: T): T {
+  if (!data || data.pages.length <= 1) return data;
+  return { pages: data.pages.slice(0, 1), pageParams: data.pageParams.slice(0, 1) } as T;
+}
+
+/**
+ * Marks every paged list stale so it reloads. An endless list reloads from its first page only:
+ * reloading it as it stands would fetch again every page scrolled through (100 calls for 2,000
+ * sessions); further pages load again as the list is scrolled.
+ */
+export function refreshSessionPages(queryClient: QueryClient, options?: InvalidateOptions): Promise<void> {
+  queryClient.setQueriesData<InfiniteData<SessionPage, number>>(
+    { queryKey: [...sessionQueryKeys.allPageLists(), "infinite"] },
+    firstPageOnly,
+  );
+  return queryClient.invalidateQueries({ queryKey: sessionQueryKeys.allPageLists() }, options);
+}

@@ -4,7 +4,7 @@ import { consoleApi } from "@orvane/business/api/console-api";
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
 import { replaceSessionInPages } from "../model/session-list-groups";
 import { sessionRecordSchema, type SessionRecord } from "../model/session-record";
-import type { SessionPage } from "./list-session-pages";
+import { refreshSessionPages, type SessionPage } from "./list-session-pages";
 
 /** Longest session title accepted, in characters. */
 export const MAX_SESSION_NAME_LENGTH = 200;
@@ -41,7 +41,7 @@ export function useRenameSession() {
         (data) => (data ? { ...data, pages: replaceSessionInPages(data.pages, renamed) } : data),
       );
       void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.list() });
-      void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.allPageLists() });
+      void refreshSessionPages(queryClient);
     },
   });
 }

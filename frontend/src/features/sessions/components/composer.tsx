@@ -18,6 +18,7 @@ import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
 import { Button } from "@orvane/business/ui/button";
 import { cn } from "@orvane/business/ui/cn";
 import { fetchSessionList } from "../api/list-sessions";
+import { refreshSessionPages } from "../api/list-session-pages";
 import { resolveFileRefs } from "../api/resolve-file-refs";
 import { runSessionCommand } from "../api/run-session-command";
 import type { AttachmentRecord } from "../api/session-attachments";
@@ -272,7 +273,7 @@ function ComposerInput({
           afterCommand: async (targetId, kind) => {
             if (kind === "delete") messages.drop(targetId);
             if (kind === "clear-history") queryClient.setQueryData(sessionQueryKeys.attachments(targetId), []);
-            void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.allPageLists() });
+            void refreshSessionPages(queryClient);
             const list = await fetchSessionList();
             queryClient.setQueryData(sessionQueryKeys.list(), list);
             return list;

@@ -6,6 +6,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
 import { getChannelClient } from "../channel-ws.client";
+import { refreshSessionPages } from "../api/list-session-pages";
 import { createMessageCache, type MessageCache } from "../model/message-cache";
 import type { SessionRecord } from "../model/session-record";
 import { WorkspaceController } from "../model/workspace-controller";
@@ -37,7 +38,7 @@ export function useWorkspaceController(
       refreshSessionLists: () => {
         // Marked stale without cancelling a load in flight.
         void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.list() }, { cancelRefetch: false });
-        void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.allPageLists() }, { cancelRefetch: false });
+        void refreshSessionPages(queryClient, { cancelRefetch: false });
       },
       refreshPlanState: (sessionId) => {
         void queryClient.invalidateQueries({

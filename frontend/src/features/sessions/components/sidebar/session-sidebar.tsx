@@ -12,7 +12,7 @@ import { Button } from "@orvane/business/ui/button";
 import { Input } from "@orvane/business/ui/input";
 import { cn } from "@orvane/business/ui/cn";
 import { useCreateExpertSession } from "../../api/create-expert-session";
-import { useSessionPages } from "../../api/list-session-pages";
+import { refreshSessionPages, useSessionPages } from "../../api/list-session-pages";
 import { normaliseRuntimeStatus } from "../../model/runtime-status";
 import { groupSessions, sidebarRows, sidebarSessions, type SessionGroupKey } from "../../model/session-list-groups";
 import { isRealSessionId, type SessionRecord } from "../../model/session-record";
@@ -140,7 +140,7 @@ export function SessionSidebar({
   };
   const refresh = () => {
     void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.list() });
-    void queryClient.invalidateQueries({ queryKey: sessionQueryKeys.allPageLists() });
+    void refreshSessionPages(queryClient);
   };
   const copyRef = async (session: SessionRecord) => {
     const ok = await copyText(sessionRef(session));
