@@ -412,7 +412,10 @@ describe("a deleted session", () => {
     { type: "pending_request", request: question(sessionId), sessionId },
     { type: "chat_guidance", items: [{ id: "g1", client_message_id: "", text: "later" }], sessionId } as ChannelEvent,
     { type: "session_runtime", status: "running", lastRoundStatus: "", sessionId },
-    { type: "chat_stream_chunk", payload: { message_id: mid("20"), text: "hi", reasoning_content: "", session_id: sessionId } },
+    {
+      type: "chat_stream_chunk",
+      payload: { message_id: mid("20"), text: "hi", reasoning_content: "", session_id: sessionId },
+    },
   ];
   const heldFor = (store: ReturnType<typeof setup>["store"], sessionId: string) => {
     const s = store.getState();

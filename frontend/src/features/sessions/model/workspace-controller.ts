@@ -303,7 +303,8 @@ export class WorkspaceController {
 
   handle(event: ChannelEvent): void {
     // A request, status or message for a deleted session would be stored and never shown.
-    const about = "sessionId" in event ? event.sessionId : event.type === "chat_stream_chunk" ? event.payload.session_id : "";
+    const about =
+      "sessionId" in event ? event.sessionId : event.type === "chat_stream_chunk" ? event.payload.session_id : "";
     if (about && this.removed.has(about)) return;
     switch (event.type) {
       case "connection_state":
