@@ -420,6 +420,44 @@ TEST(ProxyForwarding, ReaderLeavingAQuietStreamEndsTheExchange) {
   EXPECT_FALSE(out.finished);
 }
 
+// The same before the server has sent anything: a page that aborts while the
+// server is still working on its answer (a slow call, a long poll that has not
+// started its answer) frees the connection and the worker at once, not when
+// the answer's head arrives. Also after a request body has gone out.
+TEST(ProxyForwarding, ReaderLeavingBeforeTheAnswerEndsTheExchange) {
+  struct Case {
+    const char* method;
+    std::string body;
+  };
+  for (const Case& c : {Case{"GET", ""}, Case{"POST", std::string(64 * 1024, 'x')}}) {
+    SCOPED_TRACE(c.method);
+    test::Upstream up;
+    DesktopAPIProxy proxy;
+    ASSERT_EQ(proxy.setBaseURI(up.url()), "");
+    CaptureWriter out;
+    std::atomic<bool> gone{false};
+    out.isGone = [&] { return gone.load(); };
+    std::promise<void> served;
+    std::thread t([&] {
+      StringBody body(c.body);
+      http::Headers headers;
+      if (!c.body.empty()) headers.push_back({"Content-Length", std::to_string(c.body.size())});
+      proxy.serve(http::Request{c.method, "/api/v1/silent", headers}, body, out);
+      served.set_value();
+    });
+    up.waitHeld();
+    gone = true;
+    bool ended = served.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    for (int i = 0; i < 3000 && !up.silentLeft; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool upstreamSawIt = up.silentLeft;
+    up.release();  // lets the upstream's handler end if the proxy never left
+    t.join();
+    EXPECT_TRUE(ended) << "the exchange waited for the server's answer after the reader left";
+    EXPECT_TRUE(upstreamSawIt) << "the upstream connection stayed open";
+    EXPECT_NE(out.status, 200) << "the server's late answer was passed on to a reader that left";
+  }
+}
+
 TEST(ProxyForwarding, RequestInFlightKeepsItsTargetWhenBaseChanges) {
   test::Upstream first, second;
   DesktopAPIProxy proxy;

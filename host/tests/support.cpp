@@ -71,6 +71,17 @@ Upstream::Upstream() {
       }
       lock.unlock();
       if (out.write("data: last\n\n", 12)) out.finish();
+    } else if (endsWith(path, "/silent")) {
+      std::unique_lock lock(mu_);
+      held_ = true;
+      cv_.notify_all();
+      while (!released_ && !out.peerGone()) cv_.wait_for(lock, std::chrono::milliseconds(20));
+      if (!released_) {
+        silentLeft = true;
+        return;
+      }
+      lock.unlock();
+      answer(out, 200, "text/plain", "held reply");
     } else if (endsWith(path, "/hold")) {
       std::unique_lock lock(mu_);
       held_ = true;

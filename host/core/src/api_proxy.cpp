@@ -162,7 +162,8 @@ struct Exchange {
   bool started = false;
   bool peerGone = false;
   int status = 0;
-  curl_off_t lastReceived = -1;  // body bytes at the last progress call
+  curl_off_t lastReceived = -1;  // answer bytes at the last progress call
+  curl_off_t lastSent = -1;      // request body bytes at the last progress call
   http::Headers headers;
 
   static size_t onRead(char* buf, size_t size, size_t n, void* self) {
@@ -216,14 +217,17 @@ struct Exchange {
 
   // Called by the transfer library at least once a second, also while the
   // server sends nothing. A reader that left is noticed by the failing write
-  // while data flows; while it does not, the writer is asked, so an aborted
-  // long poll or quiet event stream does not hold its connection and worker
-  // until the server's next byte.
-  static int onProgress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  // while data flows; while nothing moves either way, the writer is asked, so
+  // an aborted slow call, long poll or quiet event stream does not hold its
+  // connection and worker until the server's next byte. That holds before the
+  // server's answer has begun as well: waiting for its head is the longest
+  // quiet time a slow call has.
+  static int onProgress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
     auto* ex = static_cast<Exchange*>(self);
-    bool idle = received == ex->lastReceived;
+    bool idle = received == ex->lastReceived && sent == ex->lastSent;
     ex->lastReceived = received;
-    if (!ex->started || !idle || !ex->out->peerGone()) return 0;
+    ex->lastSent = sent;
+    if (!idle || !ex->out->peerGone()) return 0;
     ex->peerGone = true;
     return 1;  // aborts the transfer
   }
