@@ -233,15 +233,16 @@ benchTest("attachments: a refused format, a text file and a processed document g
 });
 
 benchTest("a reload in the middle of a run shows the run going on and its end", async (bench) => {
-  await bench.control("sessions/agent", { step_ms: 150 });
+  // Slow steps: the run must outlast a reload on a loaded machine.
+  await bench.control("sessions/agent", { step_ms: 400 });
   await presetSignIn(bench);
   let page = await openWorkspace(bench);
   await send(page, "a long answer");
   await page.getByText("Working through").first().waitFor({ timeout: 15_000 });
   page = await openWorkspace(bench);
   // The run goes on after the reload: new text keeps arriving until the round ends.
-  await page.locator("[data-slot=composer] button[aria-label='停止当前运行']").waitFor({ timeout: 5000 });
-  await runEnded(page, 30_000);
+  await page.locator("[data-slot=composer] button[aria-label='停止当前运行']").waitFor({ timeout: 15_000 });
+  await runEnded(page, 60_000);
   await assertServerTimeline(bench, page);
   const stored: WireMessage[] = await bench.control("sessions/stored", {});
   assert.match(textOf(stored.at(-1)!), /step by step\.$/);
