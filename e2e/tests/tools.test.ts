@@ -16,9 +16,9 @@ after(closeBrowser);
 
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 
-async function openPage(page: Page, consoleURL: string, path: string, testId: string) {
+async function openPage(page: Page, consoleURL: string, path: string, testId: string, userButton = "demo") {
   await openConsole(page, consoleURL, "/app");
-  await page.getByRole("button", { name: "demo" }).click();
+  await page.getByRole("button", { name: userButton }).click();
   await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
   await page.locator("nav").first().waitFor();
   await navigateInPage(page, path);
@@ -154,6 +154,63 @@ benchTest("MCP servers: probe, save, rename, refused input, probe failure and ti
     assert.ok(!bench.pageErrors.length, bench.pageErrors.join("\n"));
 
     await shoot(bench, `${mcp.url}/mcp`);
+  } finally {
+    await mcp.close();
+  }
+}, { timeout: 300_000 });
+
+benchTest("an ordinary user: the administrator's global MCP tools are listed as global and cannot be removed; an own server overrides them; no administrator call", async (bench) => {
+  const { page } = bench;
+  const mcp = await startMcpStandIn(["lookup_order", "create_ticket"]);
+  try {
+    await bench.control("users", { user_name: "olga", password: "olga-pass-1", nickname: "Olga", is_admin: false });
+    const company = { name: "company", endpoint: `${mcp.url}/mcp`, api_key: "", headers: {} };
+    const adminCall = async (token: string) =>
+      (
+        await fetch(`${bench.serverURL}/api/v1/admin/config/mcp`, {
+          method: "POST",
+          headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
+          body: JSON.stringify(company),
+        })
+      ).status;
+    assert.equal(await adminCall(await apiToken(bench)), 200);
+    const requests: string[] = [];
+    page.on("request", (req) => requests.push(new URL(req.url()).pathname));
+    const olga = await presetSignIn(bench, "olga", "olga-pass-1");
+    assert.equal(await adminCall(olga.accessToken), 403, "global servers are the administrators' alone");
+
+    // Her tools include the global server's, as global MCP tools with details but no remove action.
+    await openPage(page, bench.consoleURL, "/app/tools", "tools-page", "Olga");
+    const globalRow = toolRow(page, "global_mcp.company.lookup_order");
+    await globalRow.waitFor();
+    assert.equal(await globalRow.locator("button[data-slot=row-action-button]").count(), 1);
+    await openRowAction(globalRow);
+    await page.locator("[data-testid=tool-detail-badges]").getByText(/全局 MCP|Global MCP/).waitFor();
+    await page.keyboard.press("Escape");
+    await page.locator("[data-testid=tool-detail-drawer]").waitFor({ state: "detached" });
+
+    // Her own MCP list holds none of the global servers; a server of her own overrides their tools.
+    await navigateInPage(page, "/app/mcp");
+    await page.locator('[data-slot="data-table"][data-content="empty"]').waitFor();
+    await page.getByRole("button", { name: /新建 MCP|New MCP/ }).click();
+    await dialog(page).waitFor();
+    await fill(page, { name: "company", endpoint: `${mcp.url}/mcp` });
+    await saveButton(page).click();
+    await dialog(page).waitFor({ state: "detached" });
+    await mcpRow(page, "company").waitFor();
+    await navigateInPage(page, "/app/tools");
+    const ownRow = toolRow(page, "mcp.company.lookup_order");
+    await ownRow.waitFor();
+    await toolRow(page, "global_mcp.company.lookup_order").waitFor({ state: "detached" });
+    await openRowAction(ownRow);
+    await page.locator("[data-testid=tool-detail-badges]").getByText(/个人 MCP 工具覆盖|Personal MCP tool override/).waitFor();
+
+    assert.deepEqual(
+      requests.filter((path) => path.includes("/api/v1/admin/")),
+      [],
+      "the pages call only the user's own endpoints",
+    );
+    assert.ok(!bench.pageErrors.length, bench.pageErrors.join("\n"));
   } finally {
     await mcp.close();
   }
