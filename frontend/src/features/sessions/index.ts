@@ -44,8 +44,20 @@ export const sessionListManifest: FeatureManifest = {
 export const sessionsManifest: FeatureManifest = {
   name: "sessions",
   dictionaries: {
-    "zh-CN": () => joinDictionaries(import("./i18n/zh-CN"), import("./i18n/dock-zh-CN"), import("./i18n/notice-zh-CN")),
-    "en-US": () => joinDictionaries(import("./i18n/en-US"), import("./i18n/dock-en-US"), import("./i18n/notice-en-US")),
+    "zh-CN": () =>
+      joinDictionaries(
+        import("./i18n/zh-CN"),
+        import("./i18n/dock-zh-CN"),
+        import("./i18n/notice-zh-CN"),
+        import("./i18n/context-cache-zh-CN"),
+      ),
+    "en-US": () =>
+      joinDictionaries(
+        import("./i18n/en-US"),
+        import("./i18n/dock-en-US"),
+        import("./i18n/notice-en-US"),
+        import("./i18n/context-cache-en-US"),
+      ),
   },
   channelMessageTypes: [
     "client.auth_ack",

@@ -140,6 +140,8 @@ export function registerSessionCapabilities(
   });
 
   return {
+    /** what was last saved for the session */
+    saved: (sessionId: string): SessionCapabilities | undefined => doc.get()[sessionId],
     /** forgets a deleted session's capabilities */
     drop: (sessionId: string) =>
       doc.update((all) => {

@@ -10,6 +10,7 @@ import { AgentRun, contentText, ScriptedAgent, type GuidanceItem } from "./sessi
 import { provideSessionEvents } from "./session-events.ts";
 import { registerSessionAttachments } from "./sessions-attachments.ts";
 import { registerSessionCapabilities } from "./sessions-capabilities.ts";
+import { registerContextCache } from "./sessions-context-cache.ts";
 import { registerSessionList } from "./sessions-list.ts";
 import { approvalReferenceMatches, REQUEST_KINDS, requestFrame, type RequestKind } from "./sessions-requests.ts";
 import { SessionsStore, wireMessage, type SessionRecord } from "./sessions-store.ts";
@@ -119,6 +120,7 @@ function registerSessions(ctx: FeatureContext, initialStepMs: number, attachment
   const attachments = registerSessionAttachments(ctx, ownSession, attachmentStageMs);
   registerSessionList(ctx, store);
   const capabilities = registerSessionCapabilities(ctx, store, ownSession);
+  registerContextCache(ctx, store, ownSession, capabilities.saved);
 
   ctx.route("POST", "/sessions/:id/commands", ({ user, params, body }) => {
     const session = ownSession(user!.id, params.id);

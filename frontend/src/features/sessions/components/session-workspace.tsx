@@ -8,6 +8,7 @@ import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
 import { NO_SESSION, sessionIdFromAddress } from "@orvane/business/validation/ids";
 import { Button } from "@orvane/business/ui/button";
 import { FilePreviewDialog } from "@orvane/business/features/file-preview";
+import { useMeState } from "@orvane/business/features/me";
 import { EmptyState } from "@orvane/business/ui/empty-state";
 import { ScrollToLatestButton, TimelineView, type TimelineViewHandle } from "@/features/timeline-view";
 import { useSessionList } from "../api/list-sessions";
@@ -29,6 +30,7 @@ import { ComposerDock } from "./dock/composer-dock";
 import { SessionFilesAside } from "./session-files-aside";
 import { useSessionFiles } from "./use-session-files";
 import { SessionCapabilityButton } from "./capabilities/capability-button";
+import { ContextCacheIndicator } from "./context-cache-indicator";
 import { SessionSidebar } from "./sidebar/session-sidebar";
 import { SessionToolbar } from "./session-toolbar";
 import { useSelectionInAddress } from "./use-selection-in-address";
@@ -60,6 +62,8 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
   const selected = selectSession(sessions, wanted);
   const sessionId = selected?.id ?? NO_SESSION;
   const real = isRealSessionId(sessionId);
+  // The context cache view is for users with the developer model flag.
+  const developer = useMeState().data?.orvaneDevModel ?? false;
 
   const [composerFocus, setComposerFocus] = useState(0);
   const focusComposer = useCallback(() => setComposerFocus((n) => n + 1), []);
@@ -206,6 +210,7 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
         filesOpen={filesOpen}
         onToggleFiles={() => setFilesOpen((open) => !open)}
       />
+      {developer && real && <ContextCacheIndicator sessionId={sessionId} />}
       <SessionCapabilityButton session={selected} advancedEnabled={advancedEnabled} compressing={compressing} />
     </>
   );
