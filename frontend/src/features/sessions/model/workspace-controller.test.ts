@@ -457,5 +457,9 @@ describe("a deleted session", () => {
     for (const event of arrivals(OTHER)) env.emit(event);
     vi.advanceTimersByTime(200);
     expect(heldFor(env.store, OTHER)).toHaveLength(5);
+    // listed again: it is heard again
+    env.controller.sessionsListed([S, GONE, OTHER]);
+    env.emit(arrivals(GONE)[1]);
+    expect(env.store.getState().pendingRequestsBySession[GONE]?.summary).toBe("Go on?");
   });
 });

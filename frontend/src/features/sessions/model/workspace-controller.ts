@@ -272,6 +272,8 @@ export class WorkspaceController {
     const next = new Set(ids);
     const previous = this.listed;
     this.listed = next;
+    // a session listed again (an older answer had left it out) is heard again
+    for (const id of next) this.removed.delete(id);
     if (!previous) return;
     for (const id of previous) if (!next.has(id)) this.sessionRemoved(id);
   }
