@@ -9,7 +9,7 @@ import {
 } from "./column-meta";
 import { chooseContent, queryErrorText } from "./content-choice";
 import { defaultSearchText, filterRows, normaliseQuery } from "./search-text";
-import { rowWindow } from "./virtual-rows";
+import { expectedViewHeight, firstRowAt, rowWindow } from "./virtual-rows";
 
 describe("column width tokens", () => {
   it.each<[DataTableColumnMeta | undefined, string | undefined]>([
@@ -145,5 +145,28 @@ describe("row window", () => {
     expect(window.paddingTop + window.paddingBottom + (window.end - window.start) * input.rowHeight).toBe(
       input.count * input.rowHeight,
     );
+  });
+});
+
+describe("view before it is measured", () => {
+  it.each([
+    ["70vh", 900, 630],
+    [" 50.5vh ", 1000, 505],
+    ["480px", 900, 480],
+    ["calc(100vh - 10rem)", 900, 900],
+    ["20rem", 700, 700],
+    ["", 800, 800],
+  ])("maximum height %j in a %i px window is %i px", (maxHeight, windowHeight, height) => {
+    expect(expectedViewHeight(maxHeight, windowHeight)).toBe(height);
+  });
+
+  it.each([
+    [0, 44, 0],
+    [43.9, 44, 0],
+    [44, 44, 1],
+    [-20, 44, 0],
+    [500, 0, 0],
+  ])("scrolled %d px with %i px rows starts at row %i", (scrollTop, rowHeight, first) => {
+    expect(firstRowAt(scrollTop, rowHeight)).toBe(first);
   });
 });

@@ -142,6 +142,57 @@ describe("data table", () => {
     expect(drawn).toBeGreaterThan(0);
     expect(drawn).toBeLessThan(60);
   });
+
+  it("draws the rows at the scroll position, numbered in the whole list, and follows a resize", () => {
+    const observed: { callback: ResizeObserverCallback; targets: Element[] }[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        targets: Element[] = [];
+        constructor(callback: ResizeObserverCallback) {
+          observed.push({ callback, targets: this.targets });
+        }
+        observe(target: Element) {
+          this.targets.push(target);
+        }
+        unobserve() {}
+        disconnect() {}
+      },
+    );
+    try {
+      const many = Array.from({ length: 10_000 }, (_, i) => ({ id: String(i), name: `row ${i}` }));
+      act(() => {
+        root.render(
+          <DataTable<Item>
+            ariaLabel="many"
+            columns={columnsOf(2)}
+            data={many}
+            getRowId={(item) => item.id}
+            getRowProps={rowProps}
+            search={false}
+            virtualRows={{ rowHeight: 40, overscan: 2, maxHeight: "400px" }}
+          />,
+        );
+      });
+      // 400 px hold ten rows: 11 from the top plus the overscan below.
+      expect(rowIds()).toEqual(Array.from({ length: 13 }, (_, i) => String(i)));
+      const scroller = container.querySelector<HTMLElement>('[data-slot="data-table-scroll"]')!;
+      scroller.scrollTop = 4000;
+      act(() => scroller.dispatchEvent(new Event("scroll")));
+      expect(rowIds()).toEqual(Array.from({ length: 15 }, (_, i) => String(98 + i)));
+      const first = container.querySelector('tbody tr[data-slot="data-table-row"]')!;
+      expect(first.getAttribute("aria-rowindex")).toBe("100");
+      expect(container.querySelector("table")!.getAttribute("aria-rowcount")).toBe("10001");
+
+      // The scroller turns out to hold 200 px: the observer's report shrinks the window.
+      vi.spyOn(scroller, "clientHeight", "get").mockReturnValue(200);
+      const observer = observed.find((o) => o.targets.includes(scroller))!;
+      act(() => observer.callback([{ target: scroller } as unknown as ResizeObserverEntry], {} as ResizeObserver));
+      expect(rowIds()).toEqual(Array.from({ length: 10 }, (_, i) => String(98 + i)));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });
 
 describe("truncating cell", () => {
@@ -159,6 +210,34 @@ describe("truncating cell", () => {
     expect(cell.tabIndex).toBe(-1);
     expect(cell.hasAttribute("tabindex")).toBe(false);
     expect(document.querySelector('[role="tooltip"]')).toBeNull();
+  });
+
+  it("is measured by the size observer after layout, not while it is drawn", () => {
+    let report: ResizeObserverCallback | null = null;
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(callback: ResizeObserverCallback) {
+          report = callback;
+        }
+        observe() {}
+        unobserve() {}
+        disconnect() {}
+      },
+    );
+    try {
+      const width = vi.spyOn(HTMLElement.prototype, "scrollWidth", "get").mockReturnValue(300);
+      vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(100);
+      act(() => root.render(<TruncatingCell>some long text</TruncatingCell>));
+      const cell = container.querySelector<HTMLElement>('[data-slot="truncating-cell"]')!;
+      expect(width).not.toHaveBeenCalled();
+      expect(cell.hasAttribute("data-overflowing")).toBe(false);
+      act(() => report!([{ target: cell } as unknown as ResizeObserverEntry], {} as ResizeObserver));
+      expect(cell.getAttribute("data-overflowing")).toBe("true");
+      expect(cell.getAttribute("tabindex")).toBe("0");
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it("that overflows is focusable and shows its full text on focus", () => {

@@ -1,32 +1,15 @@
-import {
-  flexRender,
-  getCoreRowModel,
-  useReactTable,
-  type ColumnDef,
-  type Row,
-  type VisibilityState,
-} from "@tanstack/react-table";
+import type { ColumnDef, VisibilityState } from "@tanstack/react-table";
 import { LoaderCircle, RefreshCw, TriangleAlert } from "lucide-react";
-import {
-  useDeferredValue,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-  type HTMLAttributes,
-  type ReactNode,
-} from "react";
+import { useDeferredValue, useMemo, useState, type HTMLAttributes, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
 import { EmptyState } from "../ui/feedback";
 import { DataTableActions } from "./action-band";
-import { bodyCellClassName, columnStyle, headerCellClassName, tableMinWidth } from "./column-meta";
 import { chooseContent, queryErrorText, type DataTableQueryState } from "./content-choice";
 import { TableSearchContext, type TableSearchBinding } from "./search-context";
 import { filterRows, normaliseQuery } from "./search-text";
-import { TruncatingCell } from "./truncating-cell";
-import { rowWindow } from "./virtual-rows";
+import { TableBody } from "./table-body";
 
 export interface DataTableSearch<T> {
   /** Controlled text; when absent the table keeps the text itself. */
@@ -79,21 +62,6 @@ export interface DataTableProps<T> {
   tableClassName?: string;
 }
 
-// Cell functions are called as plain functions, so that an empty result can be seen
-// and shown as "-"; a cell that needs hooks returns a component element instead.
-function renderCell<C>(cell: unknown, context: C): ReactNode {
-  if (typeof cell === "function" && !(cell.prototype && "isReactComponent" in cell.prototype)) {
-    return (cell as (context: C) => ReactNode)(context);
-  }
-  return flexRender(cell as never, context as never) as ReactNode;
-}
-
-function isEmptyContent(content: ReactNode): boolean {
-  if (content === null || content === undefined || content === false) return true;
-  if (typeof content === "string") return content.trim() === "";
-  return false;
-}
-
 export function DataTable<T>(props: DataTableProps<T>) {
   const { t, i18n } = useTranslation();
   const searchOption = props.search === false ? null : (props.search ?? {});
@@ -112,14 +80,6 @@ export function DataTable<T>(props: DataTableProps<T>) {
     () => filterRows(props.data, query, getSearchText, locale),
     [props.data, query, getSearchText, locale],
   );
-
-  const table = useReactTable<T>({
-    data: rows as T[],
-    columns: props.columns,
-    getCoreRowModel: getCoreRowModel(),
-    getRowId: (record) => props.getRowId(record),
-    state: props.columnVisibility ? { columnVisibility: props.columnVisibility } : {},
-  });
 
   const binding: TableSearchBinding | null = searchOption
     ? { value: text, onValueChange: setText, placeholder: searchOption.placeholder, isPending: searchOption.isPending }
@@ -160,7 +120,7 @@ export function DataTable<T>(props: DataTableProps<T>) {
   } else if (choice === "empty") {
     content = props.emptyState ?? <EmptyState title={t("common.noData")} />;
   } else {
-    content = <TableBody table={table} props={props} />;
+    content = <TableBody records={rows} props={props} />;
   }
 
   const hasHeader = props.title !== undefined || props.description !== undefined;
@@ -199,144 +159,5 @@ export function DataTable<T>(props: DataTableProps<T>) {
         ) : null}
       </section>
     </TableSearchContext.Provider>
-  );
-}
-
-function TableBody<T>({ table, props }: { table: ReturnType<typeof useReactTable<T>>; props: DataTableProps<T> }) {
-  const columns = table.getVisibleLeafColumns();
-  const allRows = table.getRowModel().rows;
-  const scroller = useRef<HTMLDivElement>(null);
-  const virtual = props.virtualRows;
-  const [view, setView] = useState({ scrollTop: 0, height: typeof window === "undefined" ? 800 : window.innerHeight });
-
-  useLayoutEffect(() => {
-    const element = scroller.current;
-    if (!virtual || !element) return;
-    const measure = () => setView((old) => ({ ...old, height: element.clientHeight || old.height }));
-    measure();
-    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
-    observer?.observe(element);
-    return () => observer?.disconnect();
-  }, [virtual]);
-
-  const window_ = virtual
-    ? rowWindow({
-        count: allRows.length,
-        rowHeight: virtual.rowHeight,
-        scrollTop: view.scrollTop,
-        viewportHeight: view.height,
-        overscan: virtual.overscan ?? 8,
-      })
-    : { start: 0, end: allRows.length, paddingTop: 0, paddingBottom: 0 };
-  const shown = virtual ? allRows.slice(window_.start, window_.end) : allRows;
-
-  return (
-    <div
-      ref={scroller}
-      data-slot="data-table-scroll"
-      className="relative overflow-auto rounded-lg"
-      style={virtual ? { maxHeight: virtual.maxHeight ?? "70vh" } : undefined}
-      onScroll={
-        virtual ? (event) => setView((old) => ({ ...old, scrollTop: event.currentTarget.scrollTop })) : undefined
-      }
-    >
-      <table
-        aria-label={props.ariaLabel}
-        aria-rowcount={virtual ? allRows.length + 1 : undefined}
-        className={cn("w-full table-fixed border-separate border-spacing-0", props.tableClassName)}
-        style={{ minWidth: tableMinWidth(columns.length) }}
-      >
-        <colgroup>
-          {columns.map((column) => (
-            <col
-              key={column.id}
-              data-width={column.columnDef.meta?.width ?? "compact"}
-              style={columnStyle(column.columnDef.meta)}
-            />
-          ))}
-        </colgroup>
-        <thead>
-          {table.getHeaderGroups().map((group) => (
-            <tr key={group.id}>
-              {group.headers.map((header) => (
-                <th
-                  key={header.id}
-                  scope="col"
-                  className={cn(
-                    "sticky top-0 z-20 border-b border-zinc-200 bg-zinc-50 dark:border-zinc-800 dark:bg-zinc-900",
-                    headerCellClassName(header.column.columnDef.meta),
-                    header.column.columnDef.meta?.sticky === "right" && "z-30",
-                  )}
-                >
-                  {header.isPlaceholder ? null : flexRender(header.column.columnDef.header, header.getContext())}
-                </th>
-              ))}
-            </tr>
-          ))}
-        </thead>
-        <tbody>
-          {window_.paddingTop > 0 ? (
-            <tr aria-hidden data-slot="data-table-spacer" style={{ height: window_.paddingTop }} />
-          ) : null}
-          {shown.map((row, index) => (
-            <BodyRow
-              key={row.id}
-              row={row}
-              props={props}
-              rowIndex={virtual ? window_.start + index + 2 : undefined}
-              height={virtual?.rowHeight}
-            />
-          ))}
-          {window_.paddingBottom > 0 ? (
-            <tr aria-hidden data-slot="data-table-spacer" style={{ height: window_.paddingBottom }} />
-          ) : null}
-        </tbody>
-      </table>
-    </div>
-  );
-}
-
-function BodyRow<T>({
-  row,
-  props,
-  rowIndex,
-  height,
-}: {
-  row: Row<T>;
-  props: DataTableProps<T>;
-  rowIndex?: number;
-  height?: number;
-}) {
-  const extra = props.getRowProps?.(row.original) ?? {};
-  return (
-    <tr
-      {...extra}
-      data-slot="data-table-row"
-      aria-rowindex={rowIndex}
-      style={height ? { height, ...extra.style } : extra.style}
-      className={cn(
-        "group/row transition-colors hover:bg-zinc-50 data-[state=selected]:bg-zinc-100 dark:hover:bg-zinc-900 dark:data-[state=selected]:bg-zinc-800",
-        "[&>td]:border-b [&>td]:border-zinc-100 last:[&>td]:border-b-0 dark:[&>td]:border-zinc-800/70",
-        extra.className,
-      )}
-    >
-      {row.getVisibleCells().map((cell) => {
-        const meta = cell.column.columnDef.meta;
-        const content = renderCell(cell.column.columnDef.cell, cell.getContext());
-        return (
-          <td key={cell.id} className={bodyCellClassName(meta)}>
-            {isEmptyContent(content) ? (
-              <span data-slot="data-table-empty-cell" className="text-zinc-400 dark:text-zinc-500">
-                -
-              </span>
-            ) : meta?.truncate ? (
-              <TruncatingCell>{content}</TruncatingCell>
-            ) : (
-              content
-            )}
-          </td>
-        );
-      })}
-    </tr>
   );
 }

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { cn } from "../ui/cn";
 import { HoverTip } from "./hover-tip";
+import { canObserveSize, observeSize } from "./size-observer";
 
 /**
  * Content truncated to one line. Only when it overflows does the cell become
@@ -17,18 +18,21 @@ export function TruncatingCell({ children, className }: { children: ReactNode; c
     setOverflows(element.scrollWidth > element.clientWidth + 0.5);
   }, []);
 
-  // On mount and on every content change.
-  useLayoutEffect(measure, [measure, children]);
+  // The first measure comes from the size observer after the browser's layout; measuring here on
+  // mount would force a layout in the middle of drawing the table. Changed content is measured at
+  // once, as its size may stay the same.
+  const measured = useRef(false);
+  useLayoutEffect(() => {
+    if (measured.current || !canObserveSize()) measure();
+    measured.current = true;
+  }, [measure, children]);
 
   useEffect(() => {
     const element = ref.current;
+    if (!element) return;
+    if (canObserveSize()) return observeSize(element, measure);
     window.addEventListener("resize", measure);
-    const observer = typeof ResizeObserver === "undefined" || !element ? null : new ResizeObserver(measure);
-    if (element) observer?.observe(element);
-    return () => {
-      window.removeEventListener("resize", measure);
-      observer?.disconnect();
-    };
+    return () => window.removeEventListener("resize", measure);
   }, [measure]);
 
   const show = () => overflows && setOpen(true);
