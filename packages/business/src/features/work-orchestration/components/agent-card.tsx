@@ -1,5 +1,6 @@
 import { Handle, Position, type Node, type NodeProps } from "@xyflow/react";
 import { ExternalLink } from "lucide-react";
+import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { Link } from "react-router";
 import { Badge } from "../../../ui/badge";
@@ -9,8 +10,11 @@ import { statusKey, tokenText } from "../model/card-text";
 
 export type AgentCardNode = Node<{ node: GraphNode; selected: boolean; pending: boolean }, "agent-card">;
 
-/** One agent on the canvas: title and role, session link, a line of description, status and usage. */
-export function AgentCard({ data }: NodeProps<AgentCardNode>) {
+/**
+ * One agent on the canvas: title and role, session link, a line of description, status and usage.
+ * Memoised: a card redraws only when its own node changes, not when the canvas around it does.
+ */
+export const AgentCard = memo(function AgentCard({ data }: NodeProps<AgentCardNode>) {
   const { t } = useTranslation();
   const { node, selected, pending } = data;
   const roleLabel = node.role === "management" ? t("agentFlow.roleManagement") : "Agent";
@@ -66,4 +70,4 @@ export function AgentCard({ data }: NodeProps<AgentCardNode>) {
       />
     </div>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { Panel, useReactFlow, useViewport } from "@xyflow/react";
+import { Panel, useReactFlow, useViewportStore } from "@xyflow/react";
 import { LayoutGrid, Lock, Maximize, Minus, Plus, Unlock } from "lucide-react";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -24,21 +24,15 @@ function ControlButton(props: { label: string; disabled?: boolean; onClick: () =
 export function CanvasControls(props: { locked: boolean; onToggleLock: () => void; onAutoLayout: () => void }) {
   const { t } = useTranslation();
   const flow = useReactFlow();
-  const { zoom } = useViewport();
+  // only the limits are watched, so panning and zooming do not redraw the bar
+  const atMax = useViewportStore((s) => s.transform[2] >= MAX_ZOOM);
+  const atMin = useViewportStore((s) => s.transform[2] <= MIN_ZOOM);
   return (
     <Panel position="bottom-right" className="flex flex-col gap-1" data-testid="canvas-controls">
-      <ControlButton
-        label={t("workGroups.tooltipZoomIn")}
-        disabled={zoom >= MAX_ZOOM}
-        onClick={() => void flow.zoomIn()}
-      >
+      <ControlButton label={t("workGroups.tooltipZoomIn")} disabled={atMax} onClick={() => void flow.zoomIn()}>
         <Plus aria-hidden />
       </ControlButton>
-      <ControlButton
-        label={t("workGroups.tooltipZoomOut")}
-        disabled={zoom <= MIN_ZOOM}
-        onClick={() => void flow.zoomOut()}
-      >
+      <ControlButton label={t("workGroups.tooltipZoomOut")} disabled={atMin} onClick={() => void flow.zoomOut()}>
         <Minus aria-hidden />
       </ControlButton>
       <ControlButton label={t("workGroups.tooltipFitView")} onClick={() => void flow.fitView()}>

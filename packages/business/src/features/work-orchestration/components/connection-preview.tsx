@@ -3,24 +3,26 @@ import { useEffect, useState, type RefObject } from "react";
 import { previewPath } from "../model/editor-rules";
 import { CARD_HEIGHT, CARD_WIDTH, type Position } from "../model/graph";
 
-/**
- * The dashed line from the pending source card to the pointer. Only this component follows the
- * viewport and the pointer, so panning does not redraw the canvas around it.
- */
-export function ConnectionPreview(props: {
+interface PreviewProps {
   container: RefObject<HTMLDivElement | null>;
   /** the pending source card's position on the canvas; null when no connection is pending */
   source: Position | null;
-}) {
+}
+
+/**
+ * The dashed line from the pending source card to the pointer. Only the line follows the viewport
+ * and the pointer, and only while a connection is pending, so panning redraws nothing else.
+ */
+export function ConnectionPreview(props: PreviewProps) {
+  return props.source ? <PreviewLine container={props.container} source={props.source} /> : null;
+}
+
+function PreviewLine({ container, source }: { container: PreviewProps["container"]; source: Position }) {
   const viewport = useViewport();
   const [pointer, setPointer] = useState<Position | null>(null);
-  const { container, source } = props;
   useEffect(() => {
     const element = container.current;
-    if (!element || !source) {
-      setPointer(null);
-      return;
-    }
+    if (!element) return;
     const move = (event: MouseEvent) => {
       const box = element.getBoundingClientRect();
       setPointer({ x: event.clientX - box.left, y: event.clientY - box.top });
@@ -35,8 +37,8 @@ export function ConnectionPreview(props: {
       element.removeEventListener("mouseleave", leave);
       element.removeEventListener("click", leave);
     };
-  }, [container, source]);
-  if (!source || !pointer) return null;
+  }, [container]);
+  if (!pointer) return null;
   const from = {
     x: (source.x + CARD_WIDTH / 2) * viewport.zoom + viewport.x,
     y: (source.y + CARD_HEIGHT) * viewport.zoom + viewport.y,

@@ -6,9 +6,11 @@ import {
   ReactFlowProvider,
   useNodesState,
   type Edge,
+  type OnConnectEnd,
+  type ReactFlowProps,
 } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { autoLayout, INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM, type Graph, type Position } from "../model/graph";
 import { AgentCard, type AgentCardNode } from "./agent-card";
@@ -18,6 +20,49 @@ import { useDarkClass } from "./use-dark-class";
 
 const nodeTypes = { "agent-card": AgentCard };
 const PREVIEW_LINE = { strokeDasharray: "7 6", strokeWidth: 2 };
+const PRO_OPTIONS = { hideAttribution: true };
+type Handlers = Pick<
+  ReactFlowProps<AgentCardNode, Edge>,
+  | "onNodeClick"
+  | "onEdgeClick"
+  | "onNodeContextMenu"
+  | "onPaneClick"
+  | "onEdgesDelete"
+  | "onNodeDragStop"
+  | "onConnectEnd"
+>;
+
+/**
+ * The canvas's event handlers, made once and calling the latest props: handlers that changed on
+ * every render would redraw every card in view each time the canvas renders.
+ */
+function useStableHandlers(props: OrchestrationCanvasProps): Handlers {
+  const latest = useRef(props);
+  useLayoutEffect(() => {
+    latest.current = props;
+  });
+  return useMemo<Handlers>(() => {
+    const onConnectEnd: OnConnectEnd = (event, state) => {
+      // the drop counts on the whole card, not only on its (invisible) handle
+      const point = "changedTouches" in event ? event.changedTouches[0] : event;
+      const under = document.elementFromPoint(point.clientX, point.clientY);
+      const target = state.toNode?.id ?? under?.closest<HTMLElement>("[data-agent-id]")?.dataset.agentId ?? "";
+      if (target) latest.current.onConnectDrop?.(target);
+    };
+    return {
+      onNodeClick: (_event, node) => latest.current.onSelectAgent(node.id),
+      onEdgeClick: (_event, edge) => latest.current.onSelectEdge?.(edge.id),
+      onNodeContextMenu: (event, node) => {
+        event.preventDefault();
+        latest.current.onAgentContextMenu?.(node.id, event.clientX, event.clientY);
+      },
+      onPaneClick: () => latest.current.onPaneClick?.(),
+      onEdgesDelete: (removed) => latest.current.onDeleteEdges?.(removed.map((e) => e.id)),
+      onNodeDragStop: (_event, node) => latest.current.onMoveNode(node.id, { x: node.position.x, y: node.position.y }),
+      onConnectEnd,
+    };
+  }, []);
+}
 
 export interface OrchestrationCanvasProps {
   graph: Graph;
@@ -51,6 +96,7 @@ function CanvasBody(props: OrchestrationCanvasProps) {
   const selectedEdge = props.selectedEdgeId ?? "";
   const pending = props.pendingSourceId ?? "";
   const editable = props.editable ?? false;
+  const handlers = useStableHandlers(props);
   const built = useMemo<AgentCardNode[]>(
     () =>
       props.graph.nodes.map((node) => ({
@@ -121,23 +167,8 @@ function CanvasBody(props: OrchestrationCanvasProps) {
         nodesDraggable={!locked && pending === ""}
         elementsSelectable={!locked}
         onlyRenderVisibleElements
-        proOptions={{ hideAttribution: true }}
-        onNodeClick={(_event, node) => props.onSelectAgent(node.id)}
-        onEdgeClick={(_event, edge) => props.onSelectEdge?.(edge.id)}
-        onNodeContextMenu={(event, node) => {
-          event.preventDefault();
-          props.onAgentContextMenu?.(node.id, event.clientX, event.clientY);
-        }}
-        onPaneClick={() => props.onPaneClick?.()}
-        onConnectEnd={(event, state) => {
-          // the drop counts on the whole card, not only on its (invisible) handle
-          const point = "changedTouches" in event ? event.changedTouches[0] : event;
-          const under = document.elementFromPoint(point.clientX, point.clientY);
-          const target = state.toNode?.id ?? under?.closest<HTMLElement>("[data-agent-id]")?.dataset.agentId ?? "";
-          if (target) props.onConnectDrop?.(target);
-        }}
-        onEdgesDelete={(removed) => props.onDeleteEdges?.(removed.map((e) => e.id))}
-        onNodeDragStop={(_event, node) => props.onMoveNode(node.id, { x: node.position.x, y: node.position.y })}
+        proOptions={PRO_OPTIONS}
+        {...handlers}
       >
         <Background variant={BackgroundVariant.Dots} gap={28} size={1} />
         <CanvasControls
