@@ -9,8 +9,8 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
-import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
+import { benchTest, closeBrowser, presetSignIn, serverSetLanguage, serverToken, type Bench } from "../fixtures/bench.ts";
+import { openSignedInPage } from "../fixtures/console-navigation.ts";
 import { SCREENS_DIR } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
@@ -18,14 +18,8 @@ after(closeBrowser);
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 const VIEW_PREFIX = "orvane.work-orchestration.ui.v3.";
 
-async function openPage(page: Page, consoleURL: string) {
-  await openConsole(page, consoleURL, "/app");
-  await page.getByRole("button", { name: "demo" }).click();
-  await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
-  await page.locator("nav").first().waitFor();
-  await navigateInPage(page, "/app/work-orchestration");
-  await page.locator("[data-testid=work-group-editor]").waitFor();
-}
+const openPage = (page: Page, consoleURL: string) =>
+  openSignedInPage(page, consoleURL, "/app/work-orchestration", "[data-testid=work-group-editor]");
 
 const cards = (page: Page) => page.locator("[data-testid=agent-card]");
 const card = (page: Page, title: string) => cards(page).filter({ hasText: title }).first();
@@ -34,27 +28,16 @@ const editor = (page: Page) => page.locator("[data-testid=work-group-editor]");
 const toast = (page: Page, text: RegExp) =>
   page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor({ timeout: 20_000 });
 
-async function apiToken(bench: Bench): Promise<string> {
-  const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ grant_type: "password", username: "demo", password: "orvane-demo" }),
-  });
-  return (await res.json()).payload.access_token;
-}
-
 async function api(bench: Bench, path: string, method = "GET", body?: unknown) {
   const res = await fetch(`${bench.serverURL}/api/v1${path}`, {
     method,
-    headers: { Authorization: `Bearer ${await apiToken(bench)}`, "Content-Type": "application/json" },
+    headers: { Authorization: `Bearer ${await serverToken(bench)}`, "Content-Type": "application/json" },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   return { status: res.status, body: await res.json() };
 }
 
-async function setLanguage(bench: Bench, locale: "zh-CN" | "en-US") {
-  await api(bench, "/me/preferences", "POST", { response_language_mode: locale === "zh-CN" ? "zh" : "en" });
-}
+const setLanguage = serverSetLanguage;
 
 async function menuAction(page: Page, title: string, item: RegExp) {
   await card(page, title).click({ button: "right" });
@@ -292,6 +275,153 @@ benchTest(
       left.every((k) => k.startsWith(`${VIEW_PREFIX}demo-id.`)),
       `only the planted view of another user id remains: ${left.join(", ")}`,
     );
+  },
+  { timeout: 240_000 },
+);
+
+// Drags from one point to another in small steps, as a pointer would.
+async function drag(page: Page, from: { x: number; y: number }, to: { x: number; y: number }) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 12 });
+  await page.mouse.up();
+}
+
+const centre = async (locator: ReturnType<Page["locator"]>) => {
+  const box = await locator.boundingBox();
+  assert.ok(box, "the element is drawn");
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+};
+
+const storedView = (page: Page, key: string) =>
+  page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? "null"), key) as Promise<{
+    overrides: Record<string, { title?: string }>;
+    positions: Record<string, { x: number; y: number }>;
+  } | null>;
+
+benchTest(
+  "work orchestration: connect by dragging, delete keys, the edit sheet, stale local entries, group deletion",
+  async (bench) => {
+    const { page } = bench;
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await presetSignIn(bench);
+    await setLanguage(bench, "en-US");
+    await bench.control("workgroups/seed", { title: "Other group", agents: 1 });
+    const seeded = await bench.control("workgroups/seed", { title: "Pipeline", agents: 2, edges: "none" });
+    const groupId: string = seeded.work_group.work_group_id;
+    const reviewerId: string = seeded.agents.agents.find(
+      (a: { agent_definition: { current_role: { role_name: string } } | null }) =>
+        a.agent_definition?.current_role.role_name === "Code reviewer",
+    ).agent_id;
+    await openPage(page, bench.consoleURL);
+    await page.getByTestId("work-group-title").getByText("Pipeline").waitFor();
+    await cards(page).nth(2).waitFor();
+    assert.equal(await edges(page).count(), 0);
+    await clearToasts(page);
+    await page.getByRole("button", { name: "Orchestration", exact: true }).click();
+    await page.getByTestId("version-badge").getByText("Draft").waitFor();
+
+    // Connect by dragging from the pending source's handle onto the target card.
+    await menuAction(page, "Researcher", /Create connection/);
+    await toast(page, /Now choose the agent to connect to/);
+    const handle = card(page, "Researcher").locator(".react-flow__handle.source");
+    await drag(page, await centre(handle), await centre(card(page, "Code reviewer")));
+    await toast(page, /Connected Researcher to Code reviewer/);
+    const connection = page.locator('.react-flow__edge[aria-label="Connection from Researcher to Code reviewer"]');
+    // a straight connection's box has no width, which the driver counts as hidden
+    await connection.waitFor({ state: "attached" });
+
+    // Backspace on a selected card leaves it (cards leave only through the menu); on a selected
+    // connection it deletes the connection on the server.
+    await clearToasts(page);
+    await card(page, "Code reviewer").click();
+    await page.keyboard.press("Backspace");
+    const middle = await centre(connection);
+    await page.mouse.click(middle.x, middle.y);
+    await editor(page).getByRole("button", { name: "Delete connection" }).waitFor();
+    await page.keyboard.press("Backspace");
+    await connection.waitFor({ state: "detached", timeout: 20_000 });
+    assert.equal(await cards(page).count(), 3);
+    const afterKey = (await api(bench, "/workgroups")).body.payload.find(
+      (o: { work_group: { work_group_id: string } }) => o.work_group.work_group_id === groupId,
+    );
+    assert.deepEqual(afterKey.draft_edges.edges, [], "the connection is gone from the draft");
+
+    // The edit sheet changes the card on this device only: a blank name cannot be saved, production
+    // mode and the server keep the definition's name.
+    await menuAction(page, "Code reviewer", /Edit agent/);
+    const sheet = page.locator("[data-testid=edit-agent-sheet]");
+    const roleName = sheet.locator('input[name="role-name"]');
+    assert.equal(await roleName.inputValue(), "Code reviewer");
+    await roleName.fill("  ");
+    assert.equal(await sheet.getByRole("button", { name: "Save" }).isDisabled(), true);
+    await roleName.fill("Local reviewer <i>x</i>");
+    await sheet.getByRole("button", { name: "Save" }).click();
+    await sheet.waitFor({ state: "detached" });
+    await card(page, "Local reviewer <i>x</i>").waitFor();
+    const viewKey = (await storedViews(page)).find((k) => k.endsWith(`.${groupId}`));
+    assert.ok(viewKey, "the group's local view is stored");
+    await page.waitForFunction(
+      ([key, id]) => JSON.parse(localStorage.getItem(key) ?? "{}").overrides?.[id]?.title === "Local reviewer <i>x</i>",
+      [viewKey, reviewerId],
+    );
+    const overview = (await api(bench, "/workgroups")).body.payload.find(
+      (o: { work_group: { work_group_id: string } }) => o.work_group.work_group_id === groupId,
+    );
+    assert.ok(
+      overview.draft_agents.agents.some(
+        (a: { agent_definition: { current_role: { role_name: string } } | null }) =>
+          a.agent_definition?.current_role.role_name === "Code reviewer",
+      ),
+      "the server's agent keeps its name",
+    );
+    await clearToasts(page);
+    await page.getByRole("button", { name: "Production", exact: true }).click();
+    await card(page, "Code reviewer").waitFor();
+    assert.equal(await cards(page).filter({ hasText: "Local reviewer" }).count(), 0);
+    await page.getByRole("button", { name: "Orchestration", exact: true }).click();
+    await card(page, "Local reviewer <i>x</i>").waitFor();
+
+    // Move both workers, delete the edited one and publish: the local view drops the deleted agent's
+    // position and edit once no version shown here has it any more, and keeps the other's position.
+    for (const title of ["Researcher", "Local reviewer"]) {
+      const from = await centre(card(page, title));
+      await drag(page, from, { x: from.x + 180, y: from.y + 30 });
+    }
+    await page.waitForFunction(
+      ([key, id]) =>
+        Object.keys(JSON.parse(localStorage.getItem(key) ?? "{}").positions ?? {}).length === 2 &&
+        id in JSON.parse(localStorage.getItem(key) ?? "{}").positions,
+      [viewKey, reviewerId],
+    );
+    await menuAction(page, "Local reviewer", /Delete agent/);
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=agent-card]").length === 2);
+    await clearToasts(page);
+    await editor(page).getByRole("button", { name: "Publish" }).click();
+    await toast(page, /The orchestration was published/);
+    await page.waitForFunction(
+      ([key, id]) => {
+        const view = JSON.parse(localStorage.getItem(key) ?? "{}");
+        return !(id in (view.positions ?? {})) && !(id in (view.overrides ?? {}));
+      },
+      [viewKey, reviewerId],
+    );
+    const kept = await storedView(page, viewKey);
+    assert.equal(Object.keys(kept?.positions ?? {}).length, 1, "the other worker's position stays");
+
+    // Deleting the group removes it and its local view; the other group opens.
+    await clearToasts(page);
+    await page.getByRole("button", { name: "Delete Pipeline" }).click();
+    const confirm = page.locator("[data-testid=delete-work-group-dialog]");
+    await confirm.getByRole("button", { name: "Delete" }).click();
+    await toast(page, /Work orchestration deleted/);
+    await page.getByTestId("work-group-title").getByText("Other group").waitFor();
+    assert.equal(await page.getByRole("button", { name: "Delete Pipeline" }).count(), 0);
+    assert.equal(await storedView(page, viewKey), null, "the group's local view is removed");
+    const left = (await api(bench, "/workgroups")).body.payload.map(
+      (o: { work_group: { title: string } }) => o.work_group.title,
+    );
+    assert.deepEqual(left, ["Other group"]);
   },
   { timeout: 240_000 },
 );
