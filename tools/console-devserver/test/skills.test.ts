@@ -93,7 +93,31 @@ describe("skills", () => {
     assert.equal(r.body.payload.skill_id, "b-linked-b".replace("b-linked-b", r.body.payload.skill_id));
     assert.match(r.body.payload.skill_id, /^[a-z0-9-]+$/);
     assert.equal((await call(server, "/api/v1/skills/create-request", { token, body: { goal: "  " } })).status, 400);
-    assert.match((await call(server, "/api/v1/skills/create-request", { token, body: { goal: "Write a skill" } })).body.payload.created_session_id, /.+/);
+  });
+
+  it("starts a session for a creation request with the goal as its first request", async () => {
+    assert.equal((await call(server, "/api/v1/skills/create-request", { token, body: {} })).status, 400);
+    assert.equal((await call(server, "/api/v1/skills/create-request", { token, body: { goal: "x".repeat(4001) } })).status, 400);
+    const goal = "Summarise support tickets by theme\nand rank the themes";
+    const result = (await call(server, "/api/v1/skills/create-request", { token, body: { goal } })).body.payload;
+    const main = (await call(server, "/api/v1/sessions/ensure-main", { token })).body.payload;
+    assert.equal(result.main_session_id, main.id);
+    assert.notEqual(result.created_session_id, main.id);
+    const session = ((await call(server, "/api/v1/sessions", { token })).body.payload as any[]).find((s) => s.id === result.created_session_id);
+    assert.equal(session.parent_session_id, main.id);
+    assert.equal(session.goal, goal);
+    assert.equal(session.name, "Skill: Summarise support tickets by theme");
+    // The agent answers the request in that session.
+    const deadline = Date.now() + 20_000;
+    let stored: any[] = [];
+    while (Date.now() < deadline) {
+      stored = (await call(server, "/__control/sessions/stored", { body: { session_id: result.created_session_id } })).body.payload;
+      if (stored.some((m) => m.role === "assistant")) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.equal(stored[0].role, "user");
+    assert.match(stored[0].content, /Summarise support tickets by theme\nand rank the themes$/);
+    assert.ok(stored.some((m) => m.role === "assistant"));
   });
 
   it("writes draft files with a version check; a change elsewhere is a conflict", async () => {

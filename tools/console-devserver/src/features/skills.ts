@@ -11,7 +11,9 @@ import type { UserRecord } from "../auth/users.ts";
 import { ApiError, badRequest, forbidden, notFound } from "../envelope.ts";
 import { RawReply } from "../http.ts";
 import type { Feature, FeatureContext, RequestContext } from "./registry.ts";
+import { sessionEvents } from "./session-events.ts";
 import { readMultipartFile } from "./sessions-attachments.ts";
+import { SessionsStore } from "./sessions-store.ts";
 import { readSkillArchive, skillCardFromText, skillIdFromName, type ArchiveFile } from "./skills-archive.ts";
 import { MAX_WRITE_BYTES, mediaType, previewKind, SkillFiles } from "./skills-files.ts";
 import { SEED_SKILLS, seedFilesFor } from "./skills-seed.ts";
@@ -72,6 +74,15 @@ const MAX_GOAL_CHARS = 4000;
 const now = () => Math.floor(Date.now() / 1000);
 const str = (v: unknown) => (typeof v === "string" ? v : "");
 const isObject = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
+
+const SESSION_NAME_CHARS = 60;
+
+/** The creation session's name: the goal's first line, cut short. */
+function creationSessionName(goal: string): string {
+  const line = goal.split("\n", 1)[0].trim();
+  const cut = [...line].length > SESSION_NAME_CHARS ? `${[...line].slice(0, SESSION_NAME_CHARS - 1).join("")}…` : line;
+  return `Skill: ${cut}`;
+}
 
 function intOf(v: unknown, name: string): number {
   const n = typeof v === "string" && /^\d+$/.test(v.trim()) ? Number(v) : v;
@@ -248,9 +259,23 @@ function registerSkills(ctx: FeatureContext): void {
     const goal = str(isObject(rc.body) ? rc.body.goal : "").trim();
     if (!goal) throw badRequest("goal is required");
     if (goal.length > MAX_GOAL_CHARS) throw badRequest(`goal is longer than ${MAX_GOAL_CHARS} characters`);
-    const session = randomId("sess");
-    ctx.log(`skills: creation request by ${rc.user!.user_name} (${goal.length} characters) -> ${session}`);
-    return { created_session_id: session, main_session_id: session };
+    const sink = sessionEvents(ctx.store);
+    if (!sink) throw new ApiError(503, "sessions are not available", 50300);
+    // The skill-writing agent works in a session of its own under the user's main session, with
+    // the goal as its first request.
+    const userId = rc.user!.id;
+    const sessions = new SessionsStore(ctx.store);
+    const main = sessions.ensureMain(userId);
+    const session = sessions.create(userId, {
+      name: creationSessionName(goal),
+      session_type: "sub",
+      goal,
+      can_delete: true,
+      parent_session_id: main.id,
+    });
+    sink.deliver(userId, session.id, `Create a skill for this goal:\n\n${goal}`);
+    ctx.log(`skills: creation request by ${rc.user!.user_name} (${goal.length} characters) -> ${session.id}`);
+    return { created_session_id: session.id, main_session_id: main.id };
   });
 
   ctx.route("GET", "/skills/:id", (rc) => {
