@@ -9,7 +9,14 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, serverSetLanguage, serverToken, type Bench } from "../fixtures/bench.ts";
+import {
+  benchTest,
+  closeBrowser,
+  presetSignIn,
+  serverSetLanguage,
+  serverToken,
+  type Bench,
+} from "../fixtures/bench.ts";
 import { openSignedInPage } from "../fixtures/console-navigation.ts";
 import { SCREENS_DIR } from "../fixtures/screenshots.ts";
 
