@@ -6,8 +6,8 @@
 import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
-import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
+import { benchTest, closeBrowser, presetSignIn, serverToken, type Bench } from "../fixtures/bench.ts";
+import { openSignedInPage, signInAsAnotherUser } from "../fixtures/console-navigation.ts";
 import { shootAllVariants, type ScreenLocale } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
@@ -15,14 +15,8 @@ after(closeBrowser);
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 const PASSWORD = "imap-e2e-K8d3Wq7Zp1Lx";
 
-async function openConnections(page: Page, consoleURL: string) {
-  await openConsole(page, consoleURL, "/app");
-  await page.getByRole("button", { name: "demo" }).click();
-  await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
-  await page.locator("nav").first().waitFor();
-  await navigateInPage(page, "/app/connections");
-  await page.locator("[data-testid=connections-page]").waitFor();
-}
+const openConnections = (page: Page, consoleURL: string) =>
+  openSignedInPage(page, consoleURL, "/app/connections", "[data-testid=connections-page]");
 
 /**
  * A signed-in console follows the user's language preference on the server: change it, load the page
@@ -292,6 +286,50 @@ benchTest(
     assert.ok(!traces.includes(PASSWORD), "no password in the page, its storage or its address");
     assert.ok(!consoleLines.some((line) => line.includes(PASSWORD)), "no password in the console output");
     assert.ok(!requestURLs.some((url) => url.includes(PASSWORD)), "no password in any request address");
+  },
+  { timeout: 120_000 },
+);
+
+benchTest(
+  "an administrator signs out and an ordinary user signs in: none of his channels is hers, so a one-per-user connector he holds is offered to her",
+  async (bench) => {
+    const { page } = bench;
+    await bench.control("users", { user_name: "olga", password: "olga-pass-1", nickname: "Olga", is_admin: false });
+    const channelsOf = async (token: string) =>
+      (await (await fetch(`${bench.serverURL}/api/v1/connector-channels`, { headers: { Authorization: `Bearer ${token}` } })).json())
+        .payload as { connector_card_id: string }[];
+    const adminToken = await serverToken(bench);
+    const opened = await fetch(`${bench.serverURL}/api/v1/connector-channels`, {
+      method: "POST",
+      headers: { Authorization: `Bearer ${adminToken}`, "Content-Type": "application/json" },
+      body: JSON.stringify({ connector_card_id: "relay-chat" }),
+    });
+    assert.equal(opened.status, 200);
+
+    await presetSignIn(bench);
+    await openConnections(page, bench.consoleURL);
+    await row(page, "relay-chat").waitFor();
+    const offers = page.locator("[data-testid=connection-create-dialog] button[data-card-id]");
+    const createButton = page.getByRole("button", { name: /^(创建连接|Create connection)$/ });
+    await createButton.click();
+    await offers.first().waitFor();
+    assert.equal(
+      await page.locator('[data-testid=connection-create-dialog] button[data-card-id="relay-chat"]').count(),
+      0,
+      "he already holds the one channel of this connector",
+    );
+    await page.keyboard.press("Escape");
+    await page.locator("[data-testid=connection-create-dialog]").waitFor({ state: "detached" });
+
+    await signInAsAnotherUser(page, "olga", "olga-pass-1", "/app/connections");
+    await page.locator('[data-testid=connections-page] [data-slot="data-table"][data-content="empty"]').waitFor();
+    assert.equal(await row(page, "relay-chat").count(), 0, "his channel is not shown to her");
+    await createButton.click();
+    await page.locator('[data-testid=connection-create-dialog] button[data-card-id="relay-chat"]').waitFor();
+    await page.keyboard.press("Escape");
+
+    assert.deepEqual(await channelsOf(await serverToken(bench, "olga", "olga-pass-1")), []);
+    assert.deepEqual((await channelsOf(adminToken)).map((c) => c.connector_card_id), ["relay-chat"]);
   },
   { timeout: 120_000 },
 );

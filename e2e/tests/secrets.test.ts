@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, type Bench, serverGet } from "../fixtures/bench.ts";
-import { openSignedInPage } from "../fixtures/console-navigation.ts";
+import { benchTest, closeBrowser, presetSignIn, type Bench, serverGet, serverToken } from "../fixtures/bench.ts";
+import { openSignedInPage, signInAsAnotherUser } from "../fixtures/console-navigation.ts";
 import { closeToasts, dialogBy, openRowAction, rowBy, toast } from "../fixtures/page-parts.ts";
 import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
@@ -162,6 +162,35 @@ benchTest(
     );
 
     await shoot(bench);
+  },
+  { timeout: 120_000 },
+);
+
+benchTest(
+  "an administrator signs out and an ordinary user signs in: she sees only her own secrets, and her new one stays hers",
+  async (bench) => {
+    const { page } = bench;
+    await bench.control("users", { user_name: "olga", password: "olga-pass-1", nickname: "Olga", is_admin: false });
+    await presetSignIn(bench);
+    await openSecrets(page, bench.consoleURL);
+    await clickNewSecret(page);
+    await fillDialog(page, { key: "ADMIN_ONLY_KEY", value: "admin-value-1", description: "administrator's key" });
+    await row(page, "ADMIN_ONLY_KEY").waitFor();
+
+    await signInAsAnotherUser(page, "olga", "olga-pass-1", "/app/secrets");
+    await page.locator('[data-testid=secrets-page] [data-slot="data-table"][data-content="empty"]').waitFor();
+    assert.equal(await row(page, "ADMIN_ONLY_KEY").count(), 0, "the administrator's list is not shown to her");
+    await clickNewSecret(page);
+    await fillDialog(page, { key: "OLGA_TOKEN", value: "olga-value-2" });
+    await row(page, "OLGA_TOKEN").waitFor();
+    assert.equal(await row(page, "ADMIN_ONLY_KEY").count(), 0);
+
+    const olgaToken = await serverToken(bench, "olga", "olga-pass-1");
+    const olgaSecrets = (
+      await (await fetch(`${bench.serverURL}/api/v1/secrets`, { headers: { Authorization: `Bearer ${olgaToken}` } })).json()
+    ).payload as { secret_key: string }[];
+    assert.deepEqual(olgaSecrets.map((s) => s.secret_key), ["OLGA_TOKEN"]);
+    assert.deepEqual((await serverSecrets(bench)).map((s) => s.secret_key), ["ADMIN_ONLY_KEY"]);
   },
   { timeout: 120_000 },
 );
