@@ -2,7 +2,8 @@
 // picture the page refuses to draw, and authorised; a multi-channel connector that needs a resource,
 // cancelled on close; the detail drawer, logout and delete. A form flow: field checks that send
 // nothing, a refused password, a timed-out status check that is retried, success; the password never
-// stays in the page, its storage, any address or the console output.
+// stays in the page, its storage, any address or the console output. After an administrator signs
+// out, the next user on the same page sees none of his channels and is offered what he already holds.
 import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";

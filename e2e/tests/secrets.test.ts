@@ -1,6 +1,7 @@
 // Secrets against the dev server: create, edit keeping the value, rename (refused without the value),
 // a colliding key, search by description only, delete; and the value never staying in the page:
 // not in the DOM, local or session storage, the console output, page errors or any request address.
+// After an administrator signs out, the next user on the same page sees only her own secrets.
 import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
