@@ -59,7 +59,7 @@ try {
   const consoleOut = join(work, "console");
   const manifest = await buildWithManifest(frontend, join(frontend, "vite.config.ts"), consoleOut);
   const entryKey = Object.keys(manifest).find((key) => manifest[key].isEntry);
-  const loginKey = Object.keys(manifest).find((key) => /(^|\/)routes\/login\.tsx$/.test(key));
+  const loginKey = Object.keys(manifest).find((key) => /(^|\/)login\/routes\/login-route\.tsx$/.test(key));
   if (!entryKey || !loginKey) throw new Error("entry or login route chunk not found in the manifest");
   const loginNeeds = staticClosure(manifest, [entryKey, loginKey]);
   const loginBytes = gzipBytes(consoleOut, loginNeeds.files);

@@ -43,5 +43,19 @@ export default defineConfig({
     assetsDir: "assets",
     sourcemap: false,
     chunkSizeWarningLimit: 1024,
+    rolldownOptions: {
+      treeshake: {
+        // The console's own modules count as free of side effects, so a
+        // feature's index.ts (its manifest next to its page components) adds
+        // only what the importer uses: app-features.ts takes the manifests,
+        // and the pages stay in their lazy chunks instead of the entry. A
+        // module imported for what it does on import must be listed here.
+        moduleSideEffects: [
+          { test: /\.css$/, sideEffects: true },
+          { test: /\/frontend\/src\/(main\.tsx|boot\/(feature-wiring|auth-reset-wiring)\.ts)$/, sideEffects: true },
+          { test: /\/(frontend|packages\/business)\/src\//, sideEffects: false },
+        ],
+      },
+    },
   },
 });

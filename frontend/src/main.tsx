@@ -1,11 +1,15 @@
 import { StrictMode, startTransition } from "react";
 import { createRoot } from "react-dom/client";
 import { createBrowserRouter, RouterProvider } from "react-router";
+import { authService } from "@orvane/business/auth/auth-service";
 import { preloadStartupDictionaries } from "./boot/preload-dictionaries";
+import { preloadFirstPage } from "./boot/preload-first-page";
 import { routes } from "./route-table";
 import "./styles.css";
 
 void preloadStartupDictionaries();
+
+void preloadFirstPage(routes, window.location.pathname, authService.hasSession());
 
 const router = createBrowserRouter(routes);
 
