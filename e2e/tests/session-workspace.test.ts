@@ -6,7 +6,7 @@ import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
 import { composer, openWorkspace, send } from "../fixtures/session-workspace.ts";
-import { shootAllVariants, type ScreenLocale } from "../fixtures/screenshots.ts";
+import { shootAllVariants, shootSignedInVariants, type ScreenLocale } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
 
@@ -319,4 +319,61 @@ benchTest("a sub-session opened from the address; hostile markdown runs no scrip
   );
   const stored: WireMessage[] = await bench.control("sessions/stored", { session_id: sub.id });
   assert.equal(stored.length, 2);
+});
+
+benchTest("the context cache view: for the developer flag only, cached parts after a run, copied as text", async (bench) => {
+  await presetSignIn(bench);
+  await bench.control("users", { user_name: "demo", dev_mode: true });
+  const page = await openWorkspace(bench);
+  await bench.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(bench.consoleURL).origin });
+  const button = page.locator("[data-slot=context-cache-button]");
+  const popover = page.locator("[data-testid=context-cache-popover]");
+  await send(page, "hello cache");
+  await runEnded(page);
+
+  // Read every 2 s: the prefix turns cached once the agent has answered; the history holds the turn.
+  await button.click();
+  await popover.locator("[data-section=system_prompt_prefix][data-cached=true]").waitFor({ timeout: 30_000 });
+  await popover.locator("[data-slot=context-cache-history]").getByText(/^2 (条消息|messages)/).waitFor();
+  assert.match(await popover.locator("[data-slot=context-cache-last-user]").innerText(), /user/);
+  assert.equal(await popover.locator("[data-section=retrieved_long_term_memory][data-cached=false]").count(), 1);
+  await popover.locator("[data-slot=context-cache-copy]").click();
+  await popover.getByRole("button", { name: /已复制|Copied/ }).waitFor();
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  const lines = copied.split("\n");
+  assert.match(lines[0], /^(上下文缓存 - 只读快照|Context cache - Read-only snapshot)$/);
+  assert.ok(lines.some((line) => /^(历史|History): 2 /.test(line)), copied);
+  await page.keyboard.press("Escape");
+  await popover.waitFor({ state: "detached" });
+
+  if (screens) {
+    const reopen = async () => void (await openWorkspace(bench));
+    await shootSignedInVariants(bench, reopen, [
+      {
+        name: "context-cache",
+        show: async () => {
+          await button.click();
+          await popover.locator("[data-section=system_prompt_prefix][data-cached=true]").waitFor({ timeout: 30_000 });
+        },
+        hide: async () => {
+          await page.keyboard.press("Escape");
+          await popover.waitFor({ state: "detached" });
+        },
+      },
+    ]);
+  }
+
+  // Without the flag there is no button, and the diagnostic is never asked for.
+  await bench.control("users", { user_name: "demo", dev_mode: false });
+  let asked = 0;
+  page.on("request", (request) => {
+    if (request.url().includes("/context-cache-diagnostic")) asked += 1;
+  });
+  const me = page.waitForResponse((res) => res.url().includes("/api/v1/me/state") && res.status() === 200);
+  await openWorkspace(bench);
+  await me;
+  await page.locator("[data-slot=session-toolbar]").waitFor();
+  await page.waitForFunction(() => !document.querySelector("[data-slot=context-cache-button]"));
+  assert.equal(asked, 0);
+  assert.deepEqual(bench.pageErrors, []);
 });
