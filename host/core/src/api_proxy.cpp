@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,10 @@ namespace orvane {
 namespace {
 
 constexpr long kMaxIdleConnections = 256;
+// How long nothing must move before the reader is asked whether it left, and
+// how often it is asked after that. Asking costs a system call; a busy
+// exchange never asks.
+constexpr std::chrono::milliseconds kLeaveCheckInterval{200};
 
 void globalInit() {
   static std::once_flag once;
@@ -164,6 +169,7 @@ struct Exchange {
   int status = 0;
   curl_off_t lastReceived = -1;  // answer bytes at the last progress call
   curl_off_t lastSent = -1;      // request body bytes at the last progress call
+  std::chrono::steady_clock::time_point nextLeaveCheck;
   http::Headers headers;
 
   static size_t onRead(char* buf, size_t size, size_t n, void* self) {
@@ -216,18 +222,25 @@ struct Exchange {
   }
 
   // Called by the transfer library at least once a second, also while the
-  // server sends nothing. A reader that left is noticed by the failing write
-  // while data flows; while nothing moves either way, the writer is asked, so
-  // an aborted slow call, long poll or quiet event stream does not hold its
-  // connection and worker until the server's next byte. That holds before the
-  // server's answer has begun as well: waiting for its head is the longest
-  // quiet time a slow call has.
+  // server sends nothing, and many times within each quick exchange. A reader
+  // that left is noticed by the failing write while data flows; once nothing
+  // has moved either way for a while, the writer is asked, so an aborted slow
+  // call, long poll or quiet event stream does not hold its connection and
+  // worker until the server's next byte. That holds before the server's answer
+  // has begun as well: waiting for its head is the longest quiet time a slow
+  // call has.
   static int onProgress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
     auto* ex = static_cast<Exchange*>(self);
-    bool idle = received == ex->lastReceived && sent == ex->lastSent;
-    ex->lastReceived = received;
-    ex->lastSent = sent;
-    if (!idle || !ex->out->peerGone()) return 0;
+    auto now = std::chrono::steady_clock::now();
+    if (received != ex->lastReceived || sent != ex->lastSent) {
+      ex->lastReceived = received;
+      ex->lastSent = sent;
+      ex->nextLeaveCheck = now + kLeaveCheckInterval;
+      return 0;
+    }
+    if (now < ex->nextLeaveCheck) return 0;
+    ex->nextLeaveCheck = now + kLeaveCheckInterval;
+    if (!ex->out->peerGone()) return 0;
     ex->peerGone = true;
     return 1;  // aborts the transfer
   }
