@@ -3,6 +3,7 @@ import { X } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/button";
+import { ConfirmDialog } from "../../../ui/confirm-dialog";
 import { Badge } from "../../../ui/feedback";
 import { choiceLabel, DECISION_CHOICES } from "../model/labels";
 import { effectiveDecision, newRule, type PolicyScope, type Rule } from "../model/policy";
@@ -76,45 +77,28 @@ function AddRuleDialogBody({ kind, scope, onClose, onCreate }: AddRuleDialogProp
   const [rule, setRule] = useState<Rule>(() => newRule(kind, scope));
   const missingTool = kind === "tool" && !(typeof rule.tool_id === "string" && rule.tool_id.trim());
   return (
-    <Dialog.Root open onOpenChange={(open) => (open ? undefined : onClose())}>
-      <Dialog.Portal>
-        <Dialog.Backdrop className="fixed inset-0 z-50 bg-black/40" />
-        <Dialog.Popup
-          data-testid="add-rule-dialog"
-          className="fixed top-1/2 left-1/2 z-50 flex max-h-[90vh] w-[min(94vw,40rem)] -translate-x-1/2 -translate-y-1/2 flex-col gap-4 overflow-auto rounded-xl border border-zinc-200 bg-white p-5 shadow-xl outline-none dark:border-zinc-800 dark:bg-zinc-950"
-        >
-          <div className="flex flex-col gap-1">
-            <Dialog.Title className="text-base font-semibold text-zinc-900 dark:text-zinc-50">
-              {t(
-                kind === "tool"
-                  ? "adminApprovalPolicy.addToolRuleDialogTitle"
-                  : "adminApprovalPolicy.addRuleDialogTitle",
-              )}
-            </Dialog.Title>
-            <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">
-              {t(
-                kind === "tool"
-                  ? "adminApprovalPolicy.addToolRuleDialogDescription"
-                  : "adminApprovalPolicy.addRuleDialogDescription",
-              )}
-            </Dialog.Description>
-          </div>
-          <RuleForm rule={rule} scope={scope} onChange={setRule} />
-          {missingTool ? (
-            <p className="text-sm text-amber-700 dark:text-amber-400">
-              {t("adminApprovalPolicy.toolRuleRequiresTool")}
-            </p>
-          ) : null}
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={onClose}>
-              {t("common.cancel")}
-            </Button>
-            <Button disabled={missingTool} onClick={() => onCreate(rule)}>
-              {t("adminApprovalPolicy.createRule")}
-            </Button>
-          </div>
-        </Dialog.Popup>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <ConfirmDialog
+      open
+      onOpenChange={(open) => (open ? undefined : onClose())}
+      testId="add-rule-dialog"
+      size="lg"
+      className="w-[min(94vw,40rem)]"
+      title={t(
+        kind === "tool" ? "adminApprovalPolicy.addToolRuleDialogTitle" : "adminApprovalPolicy.addRuleDialogTitle",
+      )}
+      description={t(
+        kind === "tool"
+          ? "adminApprovalPolicy.addToolRuleDialogDescription"
+          : "adminApprovalPolicy.addRuleDialogDescription",
+      )}
+      confirmLabel={t("adminApprovalPolicy.createRule")}
+      confirmDisabled={missingTool}
+      onConfirm={() => onCreate(rule)}
+    >
+      <RuleForm rule={rule} scope={scope} onChange={setRule} />
+      {missingTool ? (
+        <p className="text-sm text-amber-700 dark:text-amber-400">{t("adminApprovalPolicy.toolRuleRequiresTool")}</p>
+      ) : null}
+    </ConfirmDialog>
   );
 }

@@ -5,7 +5,7 @@ import { useCreateEditDraft } from "../api/create-edit-draft";
 import { useDeleteSkill } from "../api/delete-skill";
 import { usePublishEditDraft } from "../api/publish-edit-draft";
 import { useSubmitSkill } from "../api/submit-skill";
-import { ConfirmDialog } from "./confirm-dialog";
+import { ConfirmDialog } from "../../../ui/confirm-dialog";
 
 export type LifeCycleDialog = { kind: "edit" | "publish" | "submit" | "delete"; id: string; name: string };
 
@@ -51,9 +51,11 @@ export function SkillActionDialogs({ dialog, onClose, admin, onEditDraftReady, o
             })
           }
         >
-          {t("adminSkills.confirmEditingSkill")}
-          {name}
-          {t("agentDefinitions.deleteMessageSuffix")}
+          <p className="text-sm break-words text-zinc-800 dark:text-zinc-200">
+            {t("adminSkills.confirmEditingSkill")}
+            {name}
+            {t("agentDefinitions.deleteMessageSuffix")}
+          </p>
         </ConfirmDialog>
       );
     case "publish":
@@ -76,9 +78,11 @@ export function SkillActionDialogs({ dialog, onClose, admin, onEditDraftReady, o
             })
           }
         >
-          {t("adminSkills.confirmReleaseSkill")}
-          {name}
-          {t("adminSkills.privateVault")}
+          <p className="text-sm break-words text-zinc-800 dark:text-zinc-200">
+            {t("adminSkills.confirmReleaseSkill")}
+            {name}
+            {t("adminSkills.privateVault")}
+          </p>
         </ConfirmDialog>
       );
     case "submit":
@@ -101,9 +105,11 @@ export function SkillActionDialogs({ dialog, onClose, admin, onEditDraftReady, o
             })
           }
         >
-          {t("adminSkills.confirmSubmissionSkill")}
-          {name}
-          {t("adminSkills.goPublicTreasuryApproval")}
+          <p className="text-sm break-words text-zinc-800 dark:text-zinc-200">
+            {t("adminSkills.confirmSubmissionSkill")}
+            {name}
+            {t("adminSkills.goPublicTreasuryApproval")}
+          </p>
         </ConfirmDialog>
       );
     case "delete":
@@ -128,9 +134,11 @@ export function SkillActionDialogs({ dialog, onClose, admin, onEditDraftReady, o
             })
           }
         >
-          {t("adminSkills.confirmDeletionSkill")}
-          <strong className="font-semibold">{name}</strong>
-          {t("agentDefinitions.deleteMessageSuffix")}
+          <p className="text-sm break-words text-zinc-800 dark:text-zinc-200">
+            {t("adminSkills.confirmDeletionSkill")}
+            <strong className="font-semibold">{name}</strong>
+            {t("agentDefinitions.deleteMessageSuffix")}
+          </p>
         </ConfirmDialog>
       );
   }

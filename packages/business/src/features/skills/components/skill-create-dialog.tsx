@@ -26,7 +26,7 @@ import {
   withSteps,
   type CreationMethod,
 } from "../model/creation";
-import { ConfirmDialog } from "./confirm-dialog";
+import { ConfirmDialog } from "../../../ui/confirm-dialog";
 import { CreationSteps } from "./creation-steps";
 import { ZipDropArea } from "./zip-drop-area";
 
@@ -377,7 +377,9 @@ export function SkillCreateDialog({ open, onOpenChange }: { open: boolean; onOpe
         onConfirm={confirmOverwrite}
         testId="skill-overwrite-dialog"
       >
-        {t("skillCreate.confirmOverwriteExisting", { name: state.pendingOverwrite?.skillName ?? "" })}
+        <p className="text-sm break-words text-zinc-800 dark:text-zinc-200">
+          {t("skillCreate.confirmOverwriteExisting", { name: state.pendingOverwrite?.skillName ?? "" })}
+        </p>
       </ConfirmDialog>
     </Dialog.Root>
   );

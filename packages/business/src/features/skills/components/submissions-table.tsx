@@ -11,7 +11,7 @@ import { Textarea } from "../../../ui/textarea";
 import { useSubmissionList } from "../api/list-submissions";
 import { useReviewSubmission } from "../api/review-submission";
 import type { SkillSubmission } from "../api/skill-records";
-import { ConfirmDialog } from "./confirm-dialog";
+import { ConfirmDialog } from "../../../ui/confirm-dialog";
 
 const STATUS: Record<SkillSubmission["status"], [string, StatusTone]> = {
   approved: ["adminSkills.statusApproved", "success"],
