@@ -1,8 +1,6 @@
 // Approvals: the register of approval tickets and the editor of the user's personal approval policy.
 import type { FeatureManifest } from "../../manifest/feature-manifest";
 
-export { ApprovalsPage } from "./components/approvals-page";
-export { PolicyPage } from "./components/policy-page";
 export type { ApprovalId, ApprovalTicket } from "./api/approval-records";
 
 export const approvalsFeature: FeatureManifest = {

@@ -2,7 +2,6 @@
 // drawer) and the authentication dialog that binds an account by QR code or by a form.
 import type { FeatureManifest } from "../../manifest/feature-manifest";
 
-export { ConnectionsPage } from "./components/connections-page";
 export type { ConnectorChannel, UserConnectorId } from "./api/connection-records";
 
 export const connectionsFeature: FeatureManifest = {

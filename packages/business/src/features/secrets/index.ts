@@ -2,7 +2,6 @@
 // pages use to create the secret they refer to. Values are write-only: sent once, never read back.
 import type { FeatureManifest } from "../../manifest/feature-manifest";
 
-export { SecretsPage } from "./components/secrets-page";
 export { SecretEditDialog, type SecretEditDialogProps } from "./components/secret-edit-dialog";
 export { secretListQuery, useSecretList } from "./api/list-secrets";
 export type { Secret, SecretKey } from "./api/secret-records";

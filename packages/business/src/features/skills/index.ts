@@ -3,8 +3,6 @@
 import type { FeatureManifest } from "../../manifest/feature-manifest";
 import { unsavedTexts } from "./model/unsaved-texts";
 
-export { SkillsPage, type SkillsPageMode } from "./components/skills-page";
-export { SkillEditorPage } from "./components/skill-editor-page";
 export { skillListQuery, useSkillList } from "./api/list-skills";
 export { skillDetailQuery, useSkillDetail } from "./api/get-skill";
 export type { SkillDetail, SkillId, SkillSummary } from "./api/skill-records";

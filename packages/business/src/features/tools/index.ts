@@ -2,8 +2,6 @@
 // projections) and "My MCP" (personal MCP server configurations with the server-side probe).
 import type { FeatureManifest } from "../../manifest/feature-manifest";
 
-export { ToolsPage } from "./components/tools-page";
-export { McpPage } from "./components/mcp-page";
 export { selectableToolsQuery, useSelectableTools } from "./api/list-selectable-tools";
 export type { McpServer, Tool, ToolId } from "./api/tool-records";
 export { toolDisplayName } from "./model/tool-model";
