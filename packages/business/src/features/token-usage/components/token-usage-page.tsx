@@ -117,7 +117,7 @@ export function TokenUsagePage() {
   const report = usage.data;
 
   return (
-    <div className="flex flex-col gap-4" data-testid="token-usage-page">
+    <div className="flex min-w-0 flex-col gap-4 p-6" data-testid="token-usage-page">
       <div className="flex items-center justify-between gap-3">
         <h1 className="text-xl font-semibold text-zinc-900 dark:text-zinc-50">{t("menu.dashboard")}</h1>
         <Button

@@ -149,7 +149,7 @@ export function WorkspaceBrowser(props: WorkspaceBrowserProps) {
     <div className="flex flex-col gap-1.5 border-b border-zinc-200 px-3 py-2 dark:border-zinc-800">
       <div className="flex items-center gap-1">
         <h2 className="min-w-0 flex-1 truncate text-xs font-semibold tracking-wide text-zinc-500 dark:text-zinc-400">
-          {browserTitle(props.title, root)}
+          {browserTitle(props.title, root, t("filePreview.workspace.rootName"))}
         </h2>
         {allowUpload && root === "." ? (
           <>

@@ -4,6 +4,7 @@ export default {
       copyFileReference: "Copy file reference",
       directory: "Empty directory",
       directoryReadFailedDescription: "The directory could not be read. Try again later.",
+      rootName: "Workspace",
       loadingCatalog: "Loading directory…",
       sessionDirectoryPending: "The current session directory is not ready yet.",
       startSelectingFileLeftViewDescription: "Select a file on the left to view it here.",

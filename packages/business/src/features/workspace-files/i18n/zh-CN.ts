@@ -4,6 +4,7 @@ export default {
       copyFileReference: "复制文件引用",
       directory: "空目录",
       directoryReadFailedDescription: "无法读取该目录，请稍后重试。",
+      rootName: "工作区",
       loadingCatalog: "正在加载目录…",
       sessionDirectoryPending: "当前会话目录尚未就绪。",
       startSelectingFileLeftViewDescription: "在左侧选择文件后即可在此查看。",

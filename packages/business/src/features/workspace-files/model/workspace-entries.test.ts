@@ -29,10 +29,13 @@ describe("workspace entries", () => {
   });
 
   it.each([
-    [undefined, ".", "WORKSPACE"],
-    [undefined, "sessions/abc/", "ABC"],
-    ["Files", "sessions/abc", "Files"],
-  ])("title %s for %s is %s", (title, root, expected) => expect(browserTitle(title, root)).toBe(expected));
+    [undefined, ".", "Workspace", "WORKSPACE"],
+    [undefined, ".", "工作区", "工作区"],
+    [undefined, "sessions/abc/", "Workspace", "ABC"],
+    ["Files", "sessions/abc", "Workspace", "Files"],
+  ])("title %s for %s (top named %s) is %s", (title, root, rootName, expected) =>
+    expect(browserTitle(title, root, rootName)).toBe(expected),
+  );
 
   it("lists expanded folders depth first with loading and empty rows; unavailable folders stay closed", () => {
     const listing = (path: string, entries: Record<string, unknown>[]): FolderState => ({

@@ -39,10 +39,13 @@ export function fileReferenceText(entry: WorkspaceEntry): string {
   return `[${name}](${ref})`;
 }
 
-/** The header title: the given one, else the root's last segment ("workspace" for the top), in capitals. */
-export function browserTitle(title: string | undefined, rootPath: string): string {
+/**
+ * The header title: the given one, else the root's last segment (the translated `rootName` for the
+ * top), in capitals.
+ */
+export function browserTitle(title: string | undefined, rootPath: string, rootName: string): string {
   if (title) return title;
-  const last = rootPath === "." ? "workspace" : (rootPath.split("/").filter(Boolean).pop() ?? "workspace");
+  const last = rootPath === "." ? rootName : (rootPath.split("/").filter(Boolean).pop() ?? rootName);
   return last.toUpperCase();
 }
 
