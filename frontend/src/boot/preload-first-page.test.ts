@@ -18,7 +18,12 @@ function routeTable() {
       path: "/",
       children: [
         { id: "entry", index: true, lazy: lazy.entry },
-        { id: "app", path: "app", lazy: lazy.frame, children: [{ id: "sessions", path: "sessions", lazy: lazy.sessions }] },
+        {
+          id: "app",
+          path: "app",
+          lazy: lazy.frame,
+          children: [{ id: "sessions", path: "sessions", lazy: lazy.sessions }],
+        },
         { id: "login", path: "login", lazy: lazy.login },
         { id: "setup", path: "setup", lazy: lazy.setup },
       ],
