@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { createServer, type Server, type Socket } from "node:net";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, DEMO_PASSWORD, DEMO_USER, presetSignIn, type Bench } from "../fixtures/bench.ts";
+import { benchTest, closeBrowser, DEMO_PASSWORD, DEMO_USER, presetSignIn, serverGet, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
 import { shootAllVariants, type ScreenLocale } from "../fixtures/screenshots.ts";
 
@@ -52,17 +52,7 @@ const switchByReplyLanguage = async (page: Page, locale: ScreenLocale) => {
   await page.waitForFunction((lang) => document.documentElement.lang === lang, locale);
 };
 
-async function serverPreference(bench: Bench, user = DEMO_USER, password = DEMO_PASSWORD) {
-  const token = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ grant_type: "password", username: user, password }),
-  }).then((r) => r.json());
-  const reply = await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
-    headers: { Authorization: `Bearer ${token.payload.access_token}` },
-  }).then((r) => r.json());
-  return reply.payload;
-}
+const serverPreference = (bench: Bench) => serverGet(bench, "/me/preferences");
 
 const toast = (page: Page, text: string | RegExp) =>
   page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
@@ -219,7 +209,7 @@ benchTest("personal e-mail accounts: add, test send, time-out, default and delet
   const silent = await smtpStandIn(false);
   try {
     await bench.control("email/timeout", { timeout_ms: 500 });
-    const signIn = await presetSignIn(bench);
+    await presetSignIn(bench);
     await openAccountPage(page, bench.consoleURL, "");
     await page.getByText("暂无邮箱账号").waitFor();
 
@@ -270,9 +260,7 @@ benchTest("personal e-mail accounts: add, test send, time-out, default and delet
       await dialog.getByRole("button", { name: "保存", exact: true }).click();
       await dialog.waitFor({ state: "detached" });
       await page.locator("#email-login-key").getByText("MAILBOX_KEY", { exact: true }).waitFor();
-      const stored = await fetch(`${bench.serverURL}/api/v1/secrets`, {
-        headers: { Authorization: `Bearer ${signIn.accessToken}` },
-      }).then((reply) => reply.text());
+      const stored = JSON.stringify(await serverGet(bench, "/secrets"));
       assert.match(stored, /MAILBOX_KEY/);
       assert.ok(!(await page.content()).includes("mailbox-value-31f7"), "the secret value is still in the page");
       await drawer.getByRole("button", { name: "取消" }).last().click();

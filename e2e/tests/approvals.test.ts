@@ -7,21 +7,15 @@ import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, presetSignIn, serverGet, serverSetLanguage, type Bench } from "../fixtures/bench.ts";
-import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
+import { navigateInPage, openSignedInPage } from "../fixtures/console-navigation.ts";
 import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
 
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 
-async function openPage(page: Page, consoleURL: string, path: string, ready: string) {
-  await openConsole(page, consoleURL, "/app");
-  await page.getByRole("button", { name: "demo" }).click();
-  await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
-  await page.locator("nav").first().waitFor();
-  await navigateInPage(page, path);
-  await page.locator(ready).first().waitFor({ timeout: 30_000 });
-}
+const openPage = (page: Page, consoleURL: string, path: string, ready: string) =>
+  openSignedInPage(page, consoleURL, path, ready, 30_000);
 
 const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
 

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
+import { benchTest, closeBrowser, presetSignIn, serverToken, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
@@ -22,19 +22,10 @@ interface WireSession {
   purpose?: string;
 }
 
-async function apiToken(bench: Bench): Promise<string> {
-  const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ grant_type: "password", username: "demo", password: "orvane-demo" }),
-  });
-  return (await res.json()).payload.access_token;
-}
-
 async function api(bench: Bench, path: string, body?: unknown): Promise<any> {
   const res = await fetch(`${bench.serverURL}/api/v1${path}`, {
     method: body === undefined ? "GET" : "POST",
-    headers: { "Content-Type": "application/json", Authorization: `Bearer ${await apiToken(bench)}` },
+    headers: { "Content-Type": "application/json", Authorization: `Bearer ${await serverToken(bench)}` },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   return (await res.json()).payload;

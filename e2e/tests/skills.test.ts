@@ -8,8 +8,8 @@ import { join } from "node:path";
 import { after } from "node:test";
 import JSZip from "jszip";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
-import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
+import { benchTest, closeBrowser, presetSignIn, serverSetLanguage, serverToken, type Bench } from "../fixtures/bench.ts";
+import { navigateInPage, openSignedInPage } from "../fixtures/console-navigation.ts";
 import { SCREENS_DIR } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
@@ -18,36 +18,21 @@ const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 const DRAFT = "release-checklist-demo";
 
 // The console opens on the sessions workspace; pages below /app show in the settings view.
-async function openSkills(page: Page, consoleURL: string) {
-  await openConsole(page, consoleURL, "/app");
-  await page.getByRole("button", { name: "demo" }).click();
-  await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
-  await page.locator("nav").first().waitFor();
-  await navigateInPage(page, "/app/skills");
-  await page.locator("tr[data-skill-id]").first().waitFor();
-}
+const openSkills = (page: Page, consoleURL: string) =>
+  openSignedInPage(page, consoleURL, "/app/skills", "tr[data-skill-id]");
 
 const rowIds = (page: Page) => page.locator("tr[data-skill-id]").evaluateAll((rows) => rows.map((row) => row.getAttribute("data-skill-id")));
 const row = (page: Page, id: string) => page.locator(`tr[data-skill-id="${id}"]`);
 const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
 
-async function apiToken(bench: Bench): Promise<string> {
-  const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ grant_type: "password", username: "demo", password: "orvane-demo" }),
-  });
-  return (await res.json()).payload.access_token;
-}
-
 async function serverFile(bench: Bench, id: string, path: string): Promise<string> {
-  const token = await apiToken(bench);
+  const token = await serverToken(bench);
   const res = await fetch(`${bench.serverURL}/api/v1/skills/${id}/file?path=${encodeURIComponent(path)}`, { headers: { Authorization: `Bearer ${token}` } });
   return (await res.json()).payload.text;
 }
 
 async function serverSkillIds(bench: Bench): Promise<string[]> {
-  const token = await apiToken(bench);
+  const token = await serverToken(bench);
   const res = await fetch(`${bench.serverURL}/api/v1/skills`, { headers: { Authorization: `Bearer ${token}` } });
   return ((await res.json()).payload as { skill_id: string }[]).map((s) => s.skill_id);
 }
@@ -61,13 +46,8 @@ async function shoot(bench: Bench, name: string, reopen: () => Promise<void>) {
   if (!screens) return;
   const { page } = bench;
   mkdirSync(SCREENS_DIR, { recursive: true });
-  const token = await apiToken(bench);
   for (const locale of ["zh-CN", "en-US"] as const) {
-    await fetch(`${bench.serverURL}/api/v1/me/preferences`, {
-      method: "POST",
-      headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
-      body: JSON.stringify({ response_language_mode: locale === "zh-CN" ? "zh" : "en" }),
-    });
+    await serverSetLanguage(bench, locale);
     await openSkills(page, bench.consoleURL);
     await page.waitForFunction((lang) => document.documentElement.lang === lang, locale);
     await reopen();

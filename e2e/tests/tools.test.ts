@@ -7,8 +7,8 @@ import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { startMcpStandIn } from "@orvane/console-devserver";
-import { benchTest, closeBrowser, presetSignIn, type Bench } from "../fixtures/bench.ts";
-import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
+import { benchTest, closeBrowser, presetSignIn, serverToken, type Bench } from "../fixtures/bench.ts";
+import { navigateInPage, openSignedInPage } from "../fixtures/console-navigation.ts";
 import { dialogBy, openRowAction, rowBy } from "../fixtures/page-parts.ts";
 import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
@@ -16,31 +16,16 @@ after(closeBrowser);
 
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 
-async function openPage(page: Page, consoleURL: string, path: string, testId: string, userButton = "demo") {
-  await openConsole(page, consoleURL, "/app");
-  await page.getByRole("button", { name: userButton }).click();
-  await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
-  await page.locator("nav").first().waitFor();
-  await navigateInPage(page, path);
-  await page.locator(`[data-testid=${testId}]`).waitFor();
-}
+const openPage = (page: Page, consoleURL: string, path: string, testId: string, userButton = "demo") =>
+  openSignedInPage(page, consoleURL, path, `[data-testid=${testId}]`, undefined, userButton);
 
 const toast = (page: Page, text: RegExp) => page.locator("[data-sonner-toast]", { hasText: text }).last().waitFor();
 const dialog = (page: Page) => dialogBy(page, "mcp-dialog");
 const mcpRow = (page: Page, name: string) => rowBy(page, "mcp-name", name);
 const toolRow = (page: Page, id: string) => rowBy(page, "tool-id", id);
 
-async function apiToken(bench: Bench): Promise<string> {
-  const res = await fetch(`${bench.serverURL}/api/v1/auth/token`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ grant_type: "password", username: "demo", password: "orvane-demo" }),
-  });
-  return (await res.json()).payload.access_token;
-}
-
 async function serverMcp(bench: Bench): Promise<{ name: string; endpoint: string; headers: Record<string, string>; ready: boolean }[]> {
-  const token = await apiToken(bench);
+  const token = await serverToken(bench);
   return (await (await fetch(`${bench.serverURL}/api/v1/tools/mcp`, { headers: { Authorization: `Bearer ${token}` } })).json()).payload;
 }
 
@@ -173,7 +158,7 @@ benchTest("an ordinary user: the administrator's global MCP tools are listed as 
           body: JSON.stringify(company),
         })
       ).status;
-    assert.equal(await adminCall(await apiToken(bench)), 200);
+    assert.equal(await adminCall(await serverToken(bench)), 200);
     const requests: string[] = [];
     page.on("request", (req) => requests.push(new URL(req.url()).pathname));
     const olga = await presetSignIn(bench, "olga", "olga-pass-1");
@@ -220,7 +205,7 @@ benchTest("an ordinary user: the administrator's global MCP tools are listed as 
 async function shoot(bench: Bench, endpoint: string) {
   if (!screens) return;
   const { page } = bench;
-  const token = await apiToken(bench);
+  const token = await serverToken(bench);
   await fetch(`${bench.serverURL}/api/v1/tools/mcp`, {
     method: "POST",
     headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },

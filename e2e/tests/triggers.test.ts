@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, presetSignIn, serverGet, serverSetLanguage, type Bench } from "../fixtures/bench.ts";
-import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
+import { navigateInPage, openConsole, openSignedInPage } from "../fixtures/console-navigation.ts";
 import { shootSignedInVariants } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
@@ -14,12 +14,7 @@ after(closeBrowser);
 const screens = process.env.ORVANE_E2E_SCREENS !== "0";
 
 async function openTriggers(page: Page, consoleURL: string) {
-  await openConsole(page, consoleURL, "/app");
-  await page.getByRole("button", { name: "demo" }).click();
-  await page.getByRole("menuitem", { name: /设置|Settings/ }).click();
-  await page.locator("nav").first().waitFor();
-  await navigateInPage(page, "/app/triggers");
-  await page.locator("[data-testid=triggers-page] [data-slot=data-table]").waitFor({ timeout: 30_000 });
+  await openSignedInPage(page, consoleURL, "/app/triggers", "[data-testid=triggers-page] [data-slot=data-table]", 30_000);
   await page
     .locator('[data-slot="data-table"][data-content="loading"]')
     .waitFor({ state: "detached", timeout: 30_000 });

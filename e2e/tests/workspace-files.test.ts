@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, DEMO_PASSWORD, DEMO_USER, presetSignIn, type Bench } from "../fixtures/bench.ts";
-import { navigateInPage, openConsole } from "../fixtures/console-navigation.ts";
+import { navigateInPage, openSignedInPage } from "../fixtures/console-navigation.ts";
 import { SCREENS_DIR, shootSignedInVariants } from "../fixtures/screenshots.ts";
 import { docx, pdf, png, xlsx } from "../fixtures/workspace-files.ts";
 
@@ -20,15 +20,8 @@ async function putFile(bench: Bench, path: string, content: Buffer | string) {
   await bench.control("workspace/file", { user: DEMO_USER, path, content_base64: Buffer.from(content).toString("base64") });
 }
 
-async function openResources(page: Page, consoleURL: string) {
-  await openConsole(page, consoleURL, "/app");
-  // The console opens in the session workspace; the settings view holds the resources page.
-  await page.locator("[data-testid=user-menu]").click();
-  await page.getByRole("menuitem", { name: /^(设置|Settings)$/ }).click();
-  await page.locator('nav a[href="/app/resources"], a[href="/app/resources"]').first().waitFor();
-  await navigateInPage(page, "/app/resources");
-  await page.locator("[data-testid=workspace-tree] [role=treeitem]").first().waitFor();
-}
+const openResources = (page: Page, consoleURL: string) =>
+  openSignedInPage(page, consoleURL, "/app/resources", "[data-testid=workspace-tree] [role=treeitem]");
 
 const treeItem = (page: Page, path: string) => page.locator(`[role=treeitem][data-path="${path}"]`);
 
