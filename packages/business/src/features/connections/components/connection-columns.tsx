@@ -45,7 +45,8 @@ export function connectionColumns(t: TFunction, actions: ConnectionRowActions): 
     {
       id: "authStatus",
       header: () => t("connections.authStatus"),
-      meta: { width: "compact" },
+      // "Not authenticated" does not fit the compact width
+      meta: { width: "secondary" },
       cell: ({ row }) => {
         const word = authStatusWord(row.original.auth_status);
         return <StatusBadge tone={word.tone}>{t(word.key)}</StatusBadge>;
