@@ -8,8 +8,9 @@ import { join } from "node:path";
 import { after } from "node:test";
 import JSZip from "jszip";
 import type { Page } from "playwright-core";
-import { benchTest, closeBrowser, presetSignIn, serverSetLanguage, serverToken, type Bench } from "../fixtures/bench.ts";
+import { benchTest, closeBrowser, presetSignIn, serverGet, serverSetLanguage, serverToken, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openSignedInPage } from "../fixtures/console-navigation.ts";
+import { closeToasts } from "../fixtures/page-parts.ts";
 import { SCREENS_DIR } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
@@ -135,6 +136,8 @@ benchTest("skill creation from a zip (progress, overwrite, refused archive), a l
   await presetSignIn(bench);
   await openSkills(page, bench.consoleURL);
   const open = async () => {
+    // Toasts sit at the top right, over the page's commands.
+    await closeToasts(page);
     await page.locator("[data-testid=skills-page] button", { hasText: /New Skill|新建技能/ }).click();
     await page.locator("[data-testid=skill-create-dialog]").waitFor();
   };
@@ -191,14 +194,25 @@ benchTest("skill creation from a zip (progress, overwrite, refused archive), a l
   await linkedRow.waitFor();
   assert.equal(await linkedRow.locator("b").count(), 0);
 
-  // Goal: the request is stored, the dialog stays open and offers the session.
+  // Goal: the request is stored, the dialog stays open and offers the session, where the agent
+  // works on the goal in a session of its own under the main session.
   await open();
   await dialog.locator('button[data-method="target_description"]').click();
   await dialog.locator("[data-testid=skill-goal-input]").fill("Summarise support tickets by theme");
   await dialog.locator("[data-testid=goal-action]").click();
   await dialog.locator('li[data-step="agent_process"][data-status="done"]').waitFor();
   await dialog.locator("footer button").last().click();
-  await page.waitForURL((u) => u.pathname === "/app/sessions" && /^sess/.test(u.searchParams.get("sessionId") ?? ""));
+  await page.waitForURL((u) => u.pathname === "/app/sessions" && (u.searchParams.get("sessionId") ?? "") !== "");
+  const created = new URL(page.url()).searchParams.get("sessionId")!;
+  const sessions = await serverGet<{ id: string; session_type: string; parent_session_id?: string; goal: string }[]>(bench, "/sessions");
+  const main = sessions.find((s) => s.session_type === "main")!;
+  const session = sessions.find((s) => s.id === created);
+  assert.equal(session?.goal, "Summarise support tickets by theme");
+  assert.equal(session?.parent_session_id, main.id);
+  await page
+    .locator("[data-slot=timeline-node][data-node-kind=user_message]", { hasText: "Summarise support tickets by theme" })
+    .waitFor({ timeout: 60_000 });
+  await page.locator("[data-slot=timeline-node]:not([data-node-kind=user_message])").first().waitFor({ timeout: 60_000 });
 
   await shoot(bench, "skills-create", async () => {
     await open();
