@@ -18,6 +18,7 @@ import {
   type Bench,
 } from "../fixtures/bench.ts";
 import { openSignedInPage } from "../fixtures/console-navigation.ts";
+import { closeToasts } from "../fixtures/page-parts.ts";
 import { SCREENS_DIR } from "../fixtures/screenshots.ts";
 
 after(closeBrowser);
@@ -54,15 +55,8 @@ async function menuAction(page: Page, title: string, item: RegExp) {
   await menu.waitFor({ state: "detached" });
 }
 
-// Toasts stand at the top right, over the editor's header, and stay while the pointer rests on them:
-// close them and move the pointer away first, as a user would.
-async function clearToasts(page: Page) {
-  for (const close of await page.locator("[data-sonner-toast] [data-close-button]").all()) {
-    await close.click({ timeout: 2_000 }).catch(() => {});
-  }
-  await page.mouse.move(0, 0);
-  await page.waitForFunction(() => !document.querySelector("[data-sonner-toast]"), undefined, { timeout: 20_000 });
-}
+// Toasts stand at the top right, over the editor's header: close them first, as a user would.
+const clearToasts = closeToasts;
 
 const storedViews = (page: Page) =>
   page.evaluate((prefix) => Object.keys(localStorage).filter((k) => k.startsWith(prefix)), VIEW_PREFIX);
