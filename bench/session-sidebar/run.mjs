@@ -4,11 +4,9 @@
 // session rows rendered when a list answer renames one session in view. Baseline, measured in the
 // same run: a plain list drawing a row per session. Goals: rows in the document no more than the
 // visible rows plus the overscan (6 each side) and the pinned main session; a rename renders one row.
-import { createServer } from "node:http";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { serveBenchPage } from "../page-build/bench-page.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const repo = resolve(here, "../..");
@@ -17,20 +15,9 @@ const RUNS = Number(process.env.SIDEBAR_BENCH_RUNS ?? 5);
 const ROW_HEIGHT = 32;
 const OVERSCAN = 6;
 
-const { build } = await import(join(repo, "node_modules/vite/dist/node/index.js"));
 const { chromium } = await import(join(repo, "node_modules/playwright-core/index.mjs"));
 
-const outDir = mkdtempSync(join(tmpdir(), "session-sidebar-page-"));
-await build({ configFile: join(here, "vite.config.ts"), logLevel: "error", build: { outDir, emptyOutDir: true } });
-
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
-const server = createServer((req, res) => {
-  const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
-  const file = join(outDir, path === "/" ? "index.html" : path);
-  if (!file.startsWith(outDir) || !existsSync(file)) return void res.writeHead(404).end();
-  res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" }).end(readFileSync(file));
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+const served = await serveBenchPage(here, "session sidebar");
 
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
@@ -40,7 +27,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 try {
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.goto(served.url);
   await page.waitForSelector("body[data-ready=true]", { state: "attached" });
   const results = {};
   for (const kind of ["sidebar", "plain"]) {
@@ -65,6 +52,5 @@ try {
   console.log(`goal (rows <= view ${visible} + overscan ${2 * OVERSCAN} + pinned 1 = ${bound}; a rename renders 1 row): ${ok ? "met" : "NOT met"}`);
 } finally {
   await browser.close();
-  server.close();
-  rmSync(outDir, { recursive: true, force: true });
+  served.close();
 }

@@ -4,11 +4,9 @@
 // view is panned and zoomed for 5 s (p50, p95). Baseline, measured in the same run: React Flow with
 // the same nodes at fixed positions drawn as default nodes. Goals: p95 frame <= 33 ms; first draw
 // and p95 frame at most 1.5x the baseline.
-import { createServer } from "node:http";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { serveBenchPage } from "../page-build/bench-page.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const repo = resolve(here, "../..");
@@ -16,20 +14,9 @@ const WORKERS = Number(process.env.CANVAS_BENCH_AGENTS ?? 400);
 const RUNS = Number(process.env.CANVAS_BENCH_RUNS ?? 5);
 const MOVE_MS = Number(process.env.CANVAS_BENCH_MOVE_MS ?? 5000);
 
-const { build } = await import(join(repo, "node_modules/vite/dist/node/index.js"));
 const { chromium } = await import(join(repo, "node_modules/playwright-core/index.mjs"));
 
-const outDir = mkdtempSync(join(tmpdir(), "canvas-page-"));
-await build({ configFile: join(here, "vite.config.ts"), logLevel: "error", build: { outDir, emptyOutDir: true } });
-
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
-const server = createServer((req, res) => {
-  const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
-  const file = join(outDir, path === "/" ? "index.html" : path);
-  if (!file.startsWith(outDir) || !existsSync(file)) return void res.writeHead(404).end();
-  res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" }).end(readFileSync(file));
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+const served = await serveBenchPage(here, "work group canvas");
 
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
@@ -60,7 +47,7 @@ async function move(page) {
 
 try {
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.goto(served.url);
   await page.waitForSelector("body[data-ready=true]", { state: "attached" });
   const results = {};
   for (const kind of ["console", "baseline"]) {
@@ -83,6 +70,5 @@ try {
   console.log(`goal (p95 frame <= 33 ms, first draw and p95 frame <= 1.5x baseline): ${ok ? "met" : "NOT met"}`);
 } finally {
   await browser.close();
-  server.close();
-  rmSync(outDir, { recursive: true, force: true });
+  served.close();
 }
