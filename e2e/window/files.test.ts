@@ -4,13 +4,13 @@
 // ORVANE_DRAG_SOURCE are set there).
 import assert from "node:assert/strict";
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { Driver, listenOnLoopback, type Session, removeHome } from "./webdriver.ts";
+import { type ClientWindow, openClientWindow } from "./client-window.ts";
+import { listenOnLoopback, type Session } from "./webdriver.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
 const dragSource = process.env.ORVANE_DRAG_SOURCE ?? "";
@@ -48,9 +48,9 @@ async function startUpstream(): Promise<{ server: Server; url: string; exports: 
 }
 
 describe("files in the desktop window", { timeout: 300_000 }, () => {
+  let window: ClientWindow | undefined;
   let home: string;
   let downloads: string;
-  let driver: Driver;
   let session: Session;
   let upstream: Awaited<ReturnType<typeof startUpstream>>;
 
@@ -59,37 +59,16 @@ describe("files in the desktop window", { timeout: 300_000 }, () => {
   before(async () => {
     assert.ok(client && existsSync(client), `ORVANE_CLIENT must name the built client (got "${client}")`);
     assert.ok(process.env.DISPLAY, "DISPLAY must be set (scripts/test-window.sh starts Xvfb)");
-    home = mkdtempSync(join(tmpdir(), "orvane-files-"));
-    // The XDG download folder is a name of its own, so a fallback to ~/Downloads would show.
-    downloads = join(home, "Saved files");
-    mkdirSync(join(home, "config"), { recursive: true });
-    writeFileSync(join(home, "config", "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Saved files"\n');
     upstream = await startUpstream();
-    driver = await Driver.start({
-      env: {
-        ...process.env,
-        HOME: home,
-        XDG_DATA_HOME: join(home, "data"),
-        XDG_CACHE_HOME: join(home, "cache"),
-        XDG_CONFIG_HOME: join(home, "config"),
-        ORVANE_AUTOMATION: "1",
-      },
-    });
-    session = await driver.newSession(client);
-    await session.setTimeouts({ script: 60_000 });
-    await session.waitFor("return document.readyState === 'complete' && !!window.orvaneHost", 30_000);
+    window = await openClientWindow({ name: "files", downloadFolder: true, scriptTimeoutMs: 60_000 });
+    ({ session, home, downloads } = window);
     await session.evaluate(`await window.orvaneHost.App.SetServerBaseURI(${JSON.stringify(upstream.url + "/base")});`);
   });
 
   after(async () => {
-    await session?.close().catch(() => {});
-    await driver?.stop();
+    await window?.close(1500);
     upstream?.server.closeAllConnections();
     upstream?.server.close();
-    if (home) {
-      await sleep(1500);
-      await removeHome(home);
-    }
   });
 
   it("saves blob downloads in the download folder under the page's name, never outside it, never overwriting", async () => {

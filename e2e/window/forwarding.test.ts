@@ -4,16 +4,15 @@
 // /api/. Run by scripts/test-window.sh (DISPLAY and ORVANE_CLIENT are set there).
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, writeFileSync } from "node:fs";
 import { createServer, type IncomingMessage, type Server } from "node:http";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { Driver, listenOnLoopback, type Session, removeHome } from "./webdriver.ts";
+import { type ClientWindow, openClientWindow } from "./client-window.ts";
+import { listenOnLoopback, type Session } from "./webdriver.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
-const results = join(process.cwd(), "test-results", "window");
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const MB5 = 5 * 1024 * 1024;
 
@@ -104,8 +103,7 @@ async function startUpstream(): Promise<Upstream> {
 }
 
 describe("the window's forwarding", { timeout: 600_000 }, () => {
-  let home: string;
-  let driver: Driver;
+  let window: ClientWindow | undefined;
   let session: Session;
   let upstream: Upstream;
   let pickedFile: string;
@@ -122,40 +120,21 @@ describe("the window's forwarding", { timeout: 600_000 }, () => {
   before(async () => {
     assert.ok(client && existsSync(client), `ORVANE_CLIENT must name the built client (got "${client}")`);
     assert.ok(process.env.DISPLAY, "DISPLAY must be set (scripts/test-window.sh starts Xvfb)");
-    mkdirSync(results, { recursive: true });
-    home = mkdtempSync(join(tmpdir(), "orvane-window-fwd-"));
-    pickedFile = join(home, "picked.bin");
-    writeFileSync(pickedFile, pattern(MB5));
-    const env = {
-      ...process.env,
-      HOME: home,
-      XDG_DATA_HOME: join(home, "data"),
-      XDG_CACHE_HOME: join(home, "cache"),
-      XDG_CONFIG_HOME: join(home, "config"),
-      ORVANE_AUTOMATION: "1",
-    };
     upstream = await startUpstream();
-    driver = await Driver.start({ env });
-    session = await driver.newSession(client);
-    await session.setTimeouts({ script: 120_000 });
-    await session.waitFor("return document.readyState === 'complete' && !!window.orvaneHost", 30_000);
+    window = await openClientWindow({ name: "fwd", scriptTimeoutMs: 120_000 });
+    session = window.session;
+    pickedFile = join(window.home, "picked.bin");
+    writeFileSync(pickedFile, pattern(MB5));
     await session.evaluate(`await window.orvaneHost.App.SetServerBaseURI(${JSON.stringify(upstream.url + "/base")})`);
   });
 
   after(async () => {
-    try {
-      if (session) writeFileSync(join(results, "forwarding-last.png"), await session.screenshot());
-    } catch {
-      // the window may be gone already
+    if (window) {
+      await window.screenshot("forwarding-last.png");
+      await window.close(2000);
     }
-    await session?.close().catch(() => {});
-    await driver?.stop();
     upstream?.server.closeAllConnections();
     upstream?.server.close();
-    if (home) {
-      await sleep(2000);
-      await removeHome(home);
-    }
   });
 
   it("uploads Blob, File and FormData bodies of 1 byte and 5 MB with fetch and XMLHttpRequest", async () => {

@@ -4,13 +4,11 @@
 // window forward on the main session. Needs a display (scripts/test-window.sh runs Xvfb).
 import assert from "node:assert/strict";
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { startDevServer } from "@orvane/console-devserver";
-import { executable, REPO_ROOT } from "../fixtures/processes.ts";
-import { Driver, type Session } from "./webdriver.ts";
+import { REPO_ROOT } from "../fixtures/processes.ts";
+import { ClientWindow, signInOnLoginPage } from "./client-window.ts";
 
 const APP_ID = process.env.ORVANE_APP_ID ?? "com.orvane.Client";
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -77,20 +75,6 @@ function startDaemon(env: NodeJS.ProcessEnv) {
   };
 }
 
-/** Sets a field's value the way typing does for the page: the native setter, then an input event. */
-async function typeInto(session: Session, selector: string, text: string): Promise<void> {
-  const ok = await session.execute<boolean>(
-    `const el = document.querySelector(arguments[0]);
-     if (!el) return false;
-     el.focus();
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(el, arguments[1]);
-     el.dispatchEvent(new Event("input", { bubbles: true }));
-     return true;`,
-    [selector, text],
-  );
-  if (!ok) throw new Error(`no element ${selector}`);
-}
-
 const focusedWindow = () => Number(execFileSync("xdotool", ["getwindowfocus"], { encoding: "utf8" }).trim());
 const rootWindow = () =>
   execFileSync("xwininfo", ["-root"], { encoding: "utf8" }).match(/Window id: (0x[0-9a-f]+)/)![1];
@@ -112,18 +96,14 @@ test(
     todo: "the page never gets the notification permission in the automated window (see above)",
   },
   async () => {
-    assert.ok(process.env.DISPLAY, "no display: run through scripts/test-window.sh");
     const bus = await startSessionBus();
-    const home = mkdtempSync(join(tmpdir(), "orvane-window-notify-"));
-    const env: NodeJS.ProcessEnv = {
-      ...process.env,
-      DBUS_SESSION_BUS_ADDRESS: bus.address,
-      HOME: home,
-      ORVANE_AUTOMATION: "1",
-      XDG_DATA_HOME: join(home, "data"),
-      XDG_CACHE_HOME: join(home, "cache"),
-    };
-    const daemon = startDaemon(env);
+    const window = await ClientWindow.prepare({ name: "notify", env: { DBUS_SESSION_BUS_ADDRESS: bus.address } }).catch(
+      (err) => {
+        bus.process.kill("SIGTERM");
+        throw err;
+      },
+    );
+    const daemon = startDaemon(window.env);
     const server = await startDevServer({ listen: "127.0.0.1:0", control: true, log: () => {} });
     const control = async (path: string, body: unknown) => {
       const res = await fetch(`${server.url}/__control/${path}`, {
@@ -135,21 +115,10 @@ test(
       if (envelope.code !== 1) throw new Error(`control ${path}: ${envelope.message}`);
       return envelope.payload;
     };
-    const driver = await Driver.start({ env });
-    let session: Session | null = null;
-    const artifacts = join(REPO_ROOT, "test-results", "window");
     try {
       await until("the notification daemon", daemon.ready, 15_000);
-      session = await driver.newSession(process.env.ORVANE_CLIENT || executable("orvane-client"));
-      await session.setTimeouts({ script: 30_000 });
-      await session.waitFor(
-        "return location.pathname === '/login' && !!document.getElementById('loginServerBaseURI')",
-        30_000,
-      );
-      await typeInto(session, "#loginServerBaseURI", server.url);
-      await typeInto(session, "#userName", "demo");
-      await typeInto(session, "#password", "orvane-demo");
-      await session.execute("document.querySelector('form button[type=submit]').click()");
+      const session = await window.open();
+      await signInOnLoginPage(session, server.url);
       const mainId = await session.waitFor<string>(
         `return !!document.querySelector("[data-slot=composer] textarea") && new URLSearchParams(location.search).get("sessionId")`,
         30_000,
@@ -160,7 +129,7 @@ test(
       const win = await until("the client's window", clientWindow);
       execFileSync("xdotool", ["mousemove", "--window", String(win), "700", "300", "click", "1"], { timeout: 10_000 });
       await session.waitFor("return Notification.permission === 'granted'", 15_000).catch(async (e: unknown) => {
-        const seen = await session!.evaluate("return [Notification.permission, location.origin]");
+        const seen = await session.evaluate("return [Notification.permission, location.origin]");
         throw new Error(`permission and origin: ${JSON.stringify(seen)}: ${String(e)}`);
       });
 
@@ -219,24 +188,16 @@ test(
       await session.waitFor(`return new URLSearchParams(location.search).get("sessionId") === arguments[0]`, 30_000, [
         mainId,
       ]);
-      mkdirSync(artifacts, { recursive: true });
-      writeFileSync(join(artifacts, "notification-opened.png"), await session.screenshot());
+      await window.screenshot("notification-opened.png");
       assert.equal(daemon.received().length, 1, "one notification for one request");
     } catch (err) {
-      mkdirSync(artifacts, { recursive: true });
-      if (session) {
-        const shot = await session.screenshot().catch(() => null);
-        if (shot) writeFileSync(join(artifacts, "notification-failure.png"), shot);
-      }
-      writeFileSync(join(artifacts, "notification-driver.txt"), driver.log());
+      await window.keepFailure("notification");
       throw err;
     } finally {
-      if (session) await session.close().catch(() => undefined);
-      await driver.stop();
+      await window.close();
       await server.close();
       daemon.process.kill("SIGTERM");
       bus.process.kill("SIGTERM");
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 500 });
     }
   },
 );

@@ -3,13 +3,13 @@
 // finish leads into the console as the new administrator, and the wizard then leads away.
 // Needs a display (scripts/test-window.sh runs Xvfb).
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { startDevServer } from "@orvane/console-devserver";
-import { executable, REPO_ROOT } from "../fixtures/processes.ts";
-import { Driver, type Session, removeHome } from "./webdriver.ts";
+import { ClientWindow } from "./client-window.ts";
+import { removeHome, type Session } from "./webdriver.ts";
 
 const ADMIN = "window.admin";
 const ADMIN_PASSWORD = "Window-pass-42";
@@ -74,7 +74,6 @@ const waitCurrent = (session: Session, step: string, timeoutMs = 30_000) =>
   );
 
 test("a fresh server is set up through the wizard in the real window", { timeout: 240_000 }, async () => {
-  assert.ok(process.env.DISPLAY || process.env.WAYLAND_DISPLAY, "no display: run through scripts/test-window.sh");
   const dataDir = mkdtempSync(join(tmpdir(), "orvane-window-setup-server-"));
   const server = await startDevServer({ listen: "127.0.0.1:0", fresh: true, dataDir, control: true, log: () => {} });
   const control = async (path: string, body: unknown) => {
@@ -86,21 +85,14 @@ test("a fresh server is set up through the wizard in the real window", { timeout
     const envelope = (await res.json()) as { code: number; message: string };
     if (envelope.code !== 1) throw new Error(`control ${path}: ${envelope.message}`);
   };
-  const home = mkdtempSync(join(tmpdir(), "orvane-window-setup-"));
-  const driver = await Driver.start({
-    env: {
-      ...process.env,
-      ORVANE_AUTOMATION: "1",
-      XDG_DATA_HOME: join(home, "data"),
-      XDG_CACHE_HOME: join(home, "cache"),
-    },
+  const window = await ClientWindow.prepare({ name: "setup" }).catch(async (err) => {
+    await server.close();
+    await removeHome(dataDir);
+    throw err;
   });
-  let session: Session | null = null;
-  const artifacts = join(REPO_ROOT, "test-results", "window");
   try {
     await control("setup/runtime", { step_ms: 40 });
-    session = await driver.newSession(process.env.ORVANE_CLIENT || executable("orvane-client"));
-    await session.setTimeouts({ script: 30_000 });
+    const session = await window.open();
     await session.waitFor(
       "return location.pathname === '/login' && !!document.getElementById('loginServerBaseURI')",
       30_000,
@@ -155,8 +147,7 @@ test("a fresh server is set up through the wizard in the real window", { timeout
     // Runtime components, then the finish.
     await clickButton(session, "安装缺失组件");
     await waitCurrent(session, "finish", 60_000);
-    mkdirSync(artifacts, { recursive: true });
-    writeFileSync(join(artifacts, "setup-finish.png"), await session.screenshot());
+    await window.screenshot("setup-finish.png");
     await clickButton(session, "完成并进入控制台");
     await session.waitFor("return location.pathname === '/app'", 30_000);
     await session.waitFor(
@@ -175,18 +166,11 @@ test("a fresh server is set up through the wizard in the real window", { timeout
     const stored = await session.evaluate<string>("return JSON.stringify(localStorage)");
     assert.ok(!stored.includes(ADMIN_PASSWORD), "the password is not kept in the page's storage");
   } catch (err) {
-    mkdirSync(artifacts, { recursive: true });
-    if (session) {
-      const shot = await session.screenshot().catch(() => null);
-      if (shot) writeFileSync(join(artifacts, "setup-failure.png"), shot);
-    }
-    writeFileSync(join(artifacts, "setup-driver.txt"), driver.log());
+    await window.keepFailure("setup");
     throw err;
   } finally {
-    if (session) await session.close().catch(() => undefined);
-    await driver.stop();
+    await window.close();
     await server.close();
-    await removeHome(home);
     await removeHome(dataDir);
   }
 });

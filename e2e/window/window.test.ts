@@ -8,11 +8,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { Driver, listenOnLoopback, type Session, removeHome } from "./webdriver.ts";
+import { ARTIFACTS, type ClientWindow, openClientWindow } from "./client-window.ts";
+import { listenOnLoopback, removeHome, type Session } from "./webdriver.ts";
 
 const client = process.env.ORVANE_CLIENT ?? "";
 const title = process.env.ORVANE_WINDOW_TITLE ?? "Orvane Client";
-const results = join(process.cwd(), "test-results", "window");
+const results = ARTIFACTS;
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /** Top-level X windows named `name`, with their geometry. */
@@ -113,49 +114,24 @@ async function startUpstream(): Promise<Upstream> {
 }
 
 describe("desktop window", { timeout: 600_000 }, () => {
-  let home: string;
-  let env: NodeJS.ProcessEnv;
-  let driver: Driver;
+  let window: ClientWindow | undefined;
   let session: Session;
   let upstream: Upstream;
 
-  const openClient = async () => {
-    session = await driver.newSession(client);
-    await session.setTimeouts({ script: 60_000 });
-    await session.waitFor("return document.readyState === 'complete' && !!window.orvaneHost", 30_000);
-  };
-
   before(async () => {
     assert.ok(client && existsSync(client), `ORVANE_CLIENT must name the built client (got "${client}")`);
-    assert.ok(process.env.DISPLAY, "DISPLAY must be set (scripts/test-window.sh starts Xvfb)");
     mkdirSync(results, { recursive: true });
-    home = mkdtempSync(join(tmpdir(), "orvane-window-"));
-    env = {
-      ...process.env,
-      HOME: home,
-      XDG_DATA_HOME: join(home, "data"),
-      XDG_CACHE_HOME: join(home, "cache"),
-      XDG_CONFIG_HOME: join(home, "config"),
-      ORVANE_AUTOMATION: "1",
-    };
     upstream = await startUpstream();
-    driver = await Driver.start({ env });
-    await openClient();
+    window = await openClientWindow({ name: "desktop", scriptTimeoutMs: 60_000 });
+    session = window.session;
   });
 
   after(async () => {
-    try {
-      if (session) writeFileSync(join(results, "last.png"), await session.screenshot());
-    } catch {
-      // the window may be gone already
+    if (window) {
+      await window.screenshot("last.png");
+      await window.close(2000);
     }
-    await session?.close().catch(() => {});
-    await driver?.stop();
     upstream?.server.close();
-    if (home) {
-      await sleep(2000);
-      await removeHome(home);
-    }
   });
 
   it("opens one window with the product title and size, showing the console origin", async () => {
