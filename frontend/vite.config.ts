@@ -3,6 +3,7 @@ import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { THEME_BOOTSTRAP_SCRIPT } from "./src/boot/theme-bootstrap.ts";
+import { KEPT_FOR_EFFECT } from "./src/boot/kept-for-effect.ts";
 
 const businessSrc = fileURLToPath(new URL("../packages/business/src", import.meta.url));
 const ownSrc = fileURLToPath(new URL("./src", import.meta.url));
@@ -49,10 +50,11 @@ export default defineConfig({
         // feature's index.ts (its manifest next to its page components) adds
         // only what the importer uses: app-features.ts takes the manifests,
         // and the pages stay in their lazy chunks instead of the entry. A
-        // module imported for what it does on import must be listed here.
+        // module imported for what it does on import must be named in
+        // src/boot/kept-for-effect.ts (a test finds any that is not).
         moduleSideEffects: [
           { test: /\.css$/, sideEffects: true },
-          { test: /\/frontend\/src\/(main\.tsx|boot\/(feature-wiring|auth-reset-wiring)\.ts)$/, sideEffects: true },
+          { test: KEPT_FOR_EFFECT, sideEffects: true },
           { test: /\/(frontend|packages\/business)\/src\//, sideEffects: false },
         ],
       },
