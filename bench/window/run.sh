@@ -3,7 +3,9 @@
 # the page (BENCH_SIZE bytes, default 1 GiB; BENCH_READER=slow for a page that
 # reads slowly) and a large file uploaded by the page (BENCH_UPLOAD_SIZE bytes,
 # default 1 GiB), and many requests at once from the page (BENCH_CONCURRENCY,
-# default 64,256,1000). BENCH_WINDOW=stream, upload or concurrency runs one.
+# default 64,256,1000), and a workspace upload of a large file (BENCH_UPLOAD_SIZE) from the signed-in
+# console to the development console server against curl. BENCH_WINDOW=stream, upload, concurrency or
+# workspace-upload runs one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${ORVANE_BUILD_DIR:-build}
@@ -22,4 +24,7 @@ if [ "$which" = all ] || [ "$which" = upload ]; then
 fi
 if [ "$which" = all ] || [ "$which" = concurrency ]; then
   bash scripts/with-xvfb.sh node --import tsx bench/window/concurrency.mts
+fi
+if [ "$which" = all ] || [ "$which" = workspace-upload ]; then
+  bash scripts/with-xvfb.sh node --import tsx bench/window/workspace-upload.mts
 fi
