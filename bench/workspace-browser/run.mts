@@ -1,6 +1,6 @@
 // Workspace browser: a folder of 5,000 files in the console (orvane-host-http, dev server, Chromium).
 //
-//   npx tsx bench/workspace-browser/run.ts
+//   node --import tsx bench/workspace-browser/run.mts
 //
 // Lists the folder, then scrolls it from top to bottom in steps. Figures: time from opening the folder
 // to its first rows, the most tree rows in the document at any step (goal: at most 60), and the
@@ -56,14 +56,14 @@ async function measure(folder: string, count: number) {
   const firstRowsMs = Date.now() - started;
   const steps = await page.evaluate(async () => {
     const tree = document.querySelector("[data-testid=workspace-tree]") as HTMLElement;
-    const frame = () => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
     const times: number[] = [];
     let maxRows = document.querySelectorAll("[data-testid=workspace-tree] [role=treeitem]").length;
     for (let top = 0; top <= tree.scrollHeight; top += tree.clientHeight / 2) {
       const t0 = performance.now();
       tree.scrollTop = top;
       tree.dispatchEvent(new Event("scroll"));
-      await frame();
+      // Inline, not a named helper: the script runner would wrap a named function in a helper the page lacks.
+      await new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
       times.push(performance.now() - t0);
       maxRows = Math.max(maxRows, document.querySelectorAll("[data-testid=workspace-tree] [role=treeitem]").length);
     }
