@@ -2,7 +2,8 @@
 // (probe first, discovered tools shown, saved, its tools in "My tools"), editing with a rename,
 // refused input (an address that is not http(s), a broken header line, a command line as the address)
 // sent nowhere, a refused probe, a hanging probe that times out while the page stays usable, deleting
-// with confirmation, and the tool list with its drawer and removal.
+// with confirmation, and the tool list with its drawer and removal. An ordinary user sees the
+// administrator's global MCP tools as global, cannot remove them, and overrides them with her own server.
 import assert from "node:assert/strict";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
