@@ -85,15 +85,21 @@ function clientWindow(): number | null {
   return m ? Number(m[1]) : null;
 }
 
-// To do: in the automated window the console origin never gets the permission. WebKit emits
-// "initialize-notification-permissions" (the window grants the console origin there), yet the page
-// still reads "default", and Notification.requestPermission() answers "denied" without any
-// "permission-request" reaching the window, from a script and after a real click alike.
+// To do: this cannot pass while the window is driven through WebKitWebDriver. A web view made with
+// "is-controlled-by-automation" in a context that allows automation does not use the window's network
+// session: WebKit gives it its own ephemeral one (webkit_web_context_get_network_session_for_automation),
+// and WebKit's web process never grants notifications in an ephemeral session: Notification.permission
+// reads "default" whatever the initial permissions say, and Notification.requestPermission() answers
+// "denied" inside the web process, so no "permission-request" reaches the window, gesture or not.
+// Outside automation the same set-up (the console scheme registered secure, the console origin granted
+// from "initialize-notification-permissions") makes the page read "granted" at once. Running this case
+// needs a way to drive the window without an automation session (or a WebKit that keeps the given
+// network session for automation).
 test(
   "a request while the window is not focused becomes a desktop notification",
   {
     timeout: 240_000,
-    todo: "the page never gets the notification permission in the automated window (see above)",
+    todo: "an automation session is ephemeral and WebKit grants no notifications there (see above)",
   },
   async () => {
     const bus = await startSessionBus();
