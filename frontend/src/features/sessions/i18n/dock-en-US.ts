@@ -17,6 +17,7 @@ const dockEnUS = {
     structure: "Structure",
     textAbstract: "Body summary",
     theme: "Subject",
+    viewTicket: "View ticket",
     workingDirectory: "Working directory",
   },
   common: {

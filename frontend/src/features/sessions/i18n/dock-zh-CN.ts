@@ -17,6 +17,7 @@ const dockZhCN = {
     structure: "结构",
     textAbstract: "正文摘要",
     theme: "主题",
+    viewTicket: "查看审批单",
     workingDirectory: "工作目录",
   },
   common: {

@@ -2,6 +2,7 @@
 import type { FeatureManifest } from "../../manifest/feature-manifest";
 
 export type { ApprovalId, ApprovalTicket } from "./api/approval-records";
+export { APPROVALS_PATH, approvalTicketPath } from "./model/ticket-link";
 
 export const approvalsFeature: FeatureManifest = {
   name: "approvals",

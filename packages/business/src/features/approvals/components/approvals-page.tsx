@@ -1,6 +1,7 @@
-import { Eye, RefreshCw, ShieldCheck } from "lucide-react";
-import { useMemo, useState } from "react";
+import { Eye, Info, RefreshCw, ShieldCheck } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { useSearchParams } from "react-router";
 import {
   DataTable,
   DataTableActions,
@@ -9,15 +10,21 @@ import {
   RowActions,
   type ColumnDef,
 } from "../../../data-table";
+import { Alert } from "../../../ui/alert";
 import { Button } from "../../../ui/button";
 import { EmptyState } from "../../../ui/feedback";
 import type { ApprovalTicket } from "../api/approval-records";
 import { useApprovalList } from "../api/list-approvals";
+import { findLinkedTicket, ticketLinkFromAddress } from "../model/ticket-link";
 import { sessionReference, ticketSummary, ticketToolLabel } from "../model/tickets";
 import { TicketRiskBadge, TicketStatusBadge } from "./ticket-badges";
 import { TicketDetailDrawer } from "./ticket-detail-drawer";
 
-/** The register of approval tickets; they are decided in the session that raised them. */
+/**
+ * The register of approval tickets; they are decided in the session that raised them. An address
+ * naming a ticket (a session's approval request links here) opens that ticket's details as soon as
+ * the list holds it, and says so when the list has no such ticket.
+ */
 export function ApprovalsPage() {
   const { t } = useTranslation();
   const list = useApprovalList();
@@ -25,6 +32,20 @@ export function ApprovalsPage() {
   const [drawerOpen, setDrawerOpen] = useState(false);
   const rows = useMemo(() => list.data ?? [], [list.data]);
   const selected = rows.find((ticket) => ticket.id === selectedId);
+
+  const [searchParams] = useSearchParams();
+  const linkKey = searchParams.toString();
+  const link = useMemo(() => ticketLinkFromAddress(new URLSearchParams(linkKey)), [linkKey]);
+  const linked = link && list.data ? findLinkedTicket(list.data, link) : undefined;
+  // The address whose ticket was opened: opened once, so closing the drawer or a refresh keeps it closed.
+  const [openedFor, setOpenedFor] = useState<string | null>(null);
+  useEffect(() => {
+    if (!linked || openedFor === linkKey) return;
+    setOpenedFor(linkKey);
+    setSelectedId(linked.id);
+    setDrawerOpen(true);
+  }, [linked, linkKey, openedFor]);
+  const linkMissing = link !== null && list.data !== undefined && !linked && openedFor !== linkKey;
 
   const columns = useMemo<ColumnDef<ApprovalTicket>[]>(
     () => [
@@ -83,6 +104,11 @@ export function ApprovalsPage() {
 
   return (
     <div className="flex min-w-0 flex-col gap-4 p-6" data-testid="approvals-page">
+      {linkMissing ? (
+        <Alert icon={<Info aria-hidden />} data-testid="approval-link-missing">
+          {t("approval.linkedTicketNotFound")}
+        </Alert>
+      ) : null}
       <DataTable<ApprovalTicket>
         ariaLabel={t("menu.approvals")}
         title={t("menu.approvals")}

@@ -25,6 +25,8 @@ export default {
     none: "None",
     approvalDescription: "No ticket selected",
     approvalViewDetailsDescription: "Choose a ticket in the list to see its details.",
+    linkedTicketNotFound:
+      "No approval ticket matches the link you followed. It may not be listed yet: refresh the list to look again.",
   },
   adminApprovalPolicy: {
     risk: "Risk",

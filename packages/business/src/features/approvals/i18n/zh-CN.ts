@@ -24,6 +24,7 @@ export default {
     none: "无",
     approvalDescription: "未选择审批单",
     approvalViewDetailsDescription: "在列表中选择一个审批单查看详情。",
+    linkedTicketNotFound: "没有与所打开链接对应的审批单。它可能尚未列出，请刷新列表后再查看。",
   },
   adminApprovalPolicy: {
     risk: "风险",
