@@ -1,9 +1,10 @@
-// Workspace files in the real window: a PDF preview in its frame (WebKit's own PDF viewer), a
-// download from the preview pane into the download folder, and an upload from the file picker.
+// Workspace files in the real window: a PDF previewed as a file to download (the window's web view
+// cannot show it in a frame), a download from the preview pane into the download folder, and an
+// upload from the file picker.
 // Run by scripts/test-window.sh (DISPLAY and ORVANE_CLIENT are set there).
 import assert from "node:assert/strict";
 import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { startDevServer, type DevServer } from "@orvane/console-devserver";
 import { pdf } from "../fixtures/workspace-files.ts";
@@ -15,6 +16,18 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 async function clickTreeItem(session: Session, path: string): Promise<void> {
   await session.waitFor(`return !!document.querySelector('[role=treeitem][data-path="${path}"]')`, 15_000);
   await session.execute(`document.querySelector('[role=treeitem][data-path="${path}"]').click()`);
+}
+
+/** Waits until `file` exists and its bytes pass `complete` (a download is written in steps). */
+async function waitForDownload(file: string, complete: (bytes: Buffer) => boolean): Promise<void> {
+  const deadline = Date.now() + 30_000;
+  while (!(existsSync(file) && complete(readFileSync(file)))) {
+    if (Date.now() > deadline) {
+      const folder = dirname(file);
+      throw new Error(`no download of ${basename(file)}: ${existsSync(folder) ? readdirSync(folder) : "no folder"}`);
+    }
+    await sleep(200);
+  }
 }
 
 describe("workspace files in the desktop window", { timeout: 240_000 }, () => {
@@ -54,35 +67,24 @@ describe("workspace files in the desktop window", { timeout: 240_000 }, () => {
     await server?.close();
   });
 
-  // WebKitGTK 2.50 opens its PDF.js viewer in the frame, but the viewer does not load the document
-  // from the blob: address (page 0, empty canvas); the download button is the way to read it.
-  it(
-    "shows a PDF in its frame through the view's own PDF viewer",
-    { todo: "the view's PDF viewer does not load blob: documents" },
-    async () => {
-      await clickTreeItem(session, "projects/window/paper.pdf");
-      await session.waitFor(
-        "return document.querySelector('[data-testid=file-preview-pdf]')?.src.startsWith('blob:')",
-        20_000,
-      );
-      const index = await session.execute<number>(
-        "return Array.from(window.frames).indexOf(document.querySelector('[data-testid=file-preview-pdf]').contentWindow)",
-      );
-      assert.ok(index >= 0);
-      await sleep(2000);
-      await window!.screenshot("workspace-pdf.png");
-      await session.switchToFrame(index);
-      try {
-        const text = await session.waitFor<string>(
-          "const layer = document.querySelector('.textLayer'); return layer && layer.textContent.includes('Hello') ? location.protocol + ' ' + layer.textContent : ''",
-          30_000,
-        );
-        assert.match(text, /Hello from the window/);
-      } finally {
-        await session.switchToParentFrame();
-      }
-    },
-  );
+  // The window's web view opens its PDF viewer in a frame but never loads a document from a blob:
+  // address, so the window shows a PDF as a file without inline preview, with its download.
+  it("shows a PDF as a file to download, and downloads it", async () => {
+    await clickTreeItem(session, "projects/window/paper.pdf");
+    const shown = await session.waitFor<string>(
+      `const surface = document.querySelector('[data-slot=file-preview-surface]');
+       return surface && surface.textContent.includes('paper.pdf') &&
+         surface.dataset.displayKind + ' ' + surface.textContent`,
+      30_000,
+    );
+    assert.match(shown, /^binary /);
+    assert.match(shown, /该文件类型不支持内嵌预览，请下载后查看。/);
+    assert.equal(await session.execute<boolean>("return !!document.querySelector('[data-testid=file-preview-pdf]')"), false);
+    await window!.screenshot("workspace-pdf.png");
+    await session.execute("document.querySelector('[data-testid=file-preview-download]').click()");
+    const expected = pdf("Hello from the window");
+    await waitForDownload(join(downloads, "paper.pdf"), (bytes) => bytes.equals(expected));
+  });
 
   it("downloads a file from the preview pane into the download folder", async () => {
     await clickTreeItem(session, "projects/window/notes.txt");
@@ -91,15 +93,7 @@ describe("workspace files in the desktop window", { timeout: 240_000 }, () => {
       15_000,
     );
     await session.execute("document.querySelector('[data-testid=file-preview-download]').click()");
-    const deadline = Date.now() + 20_000;
-    while (!(
-      existsSync(join(downloads, "notes.txt")) &&
-      readFileSync(join(downloads, "notes.txt"), "utf8") === "window notes\n"
-    )) {
-      if (Date.now() > deadline)
-        throw new Error(`no download: ${existsSync(downloads) ? readdirSync(downloads) : "no folder"}`);
-      await sleep(200);
-    }
+    await waitForDownload(join(downloads, "notes.txt"), (bytes) => bytes.toString("utf8") === "window notes\n");
   });
 
   it("uploads a file chosen in the picker", async () => {

@@ -11,6 +11,7 @@ export {
   decideDisplayKind,
   initialViewMode,
   offersModeSwitch,
+  viewerFacts,
   type DisplayKind,
   type ViewMode,
 } from "./model/display-kind";

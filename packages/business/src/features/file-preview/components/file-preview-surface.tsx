@@ -2,7 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { lazy, Suspense } from "react";
 import { useTranslation } from "react-i18next";
 import { pageErrorText } from "../../../api/error-report";
-import { decideDisplayKind, type DisplayKind, type ViewMode } from "../model/display-kind";
+import { decideDisplayKind, viewerFacts, type DisplayKind, type ViewMode } from "../model/display-kind";
 import type { FileBytes, FilePreviewRecord } from "../model/preview-record";
 import type { WorkspaceReaders } from "../model/preview-source";
 import { ImageView, PdfView } from "./bytes-views";
@@ -50,7 +50,7 @@ function BytesView({
 export function FilePreviewSurface(props: FilePreviewSurfaceProps) {
   const { t } = useTranslation();
   const { preview, mode, workspace } = props;
-  const kind = decideDisplayKind(preview);
+  const kind = decideDisplayKind(preview, viewerFacts());
   let body: React.ReactNode;
   if (NEEDS_BYTES.has(kind)) body = <BytesView kind={kind} {...props} />;
   else if (kind === "binary")

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { decideDisplayKind, initialViewMode, type DisplayKind, type ViewMode } from "../model/display-kind";
+import { decideDisplayKind, initialViewMode, viewerFacts, type DisplayKind, type ViewMode } from "../model/display-kind";
 import type { FilePreviewRecord } from "../model/preview-record";
 
 /** The view mode of a preview, reset to the kind's own start whenever another record arrives. */
@@ -8,7 +8,7 @@ export function useViewMode(preview: FilePreviewRecord | undefined): {
   mode: ViewMode;
   setMode: (mode: ViewMode) => void;
 } {
-  const kind = preview ? decideDisplayKind(preview) : null;
+  const kind = preview ? decideDisplayKind(preview, viewerFacts()) : null;
   const [state, setState] = useState<{ record: FilePreviewRecord | undefined; mode: ViewMode }>({
     record: undefined,
     mode: "preview",

@@ -5,7 +5,12 @@ import {
   initialViewMode,
   offersModeSwitch,
   spreadsheetColumnName,
+  viewerFacts,
+  type ViewerFacts,
 } from "./display-kind";
+
+const BROWSER: ViewerFacts = { pdfInFrame: true };
+const NO_PDF_FRAME: ViewerFacts = { pdfInFrame: false };
 
 const record = (preview_kind: string, media_type = "", name = "", path = "") =>
   ({ preview_kind, media_type, name, path }) as Parameters<typeof decideDisplayKind>[0];
@@ -35,7 +40,31 @@ describe("display kind", () => {
     ["dot-first names have no extension", record("binary", "", ".md"), "binary"],
     ["binary", record("binary", "application/octet-stream", "a.bin"), "binary"],
   ])("%s", (_, input, expected) => {
-    expect(decideDisplayKind(input)).toBe(expected);
+    expect(decideDisplayKind(input, BROWSER)).toBe(expected);
+  });
+
+  it.each([
+    ["pdf kind", record("pdf", "", "paper.pdf"), "binary"],
+    ["pdf media type", record("binary", "application/pdf"), "binary"],
+    [".pdf with a text kind", record("text", "", "a.pdf"), "binary"],
+    ["image stays inline", record("image", "image/png", "a.png"), "image"],
+    ["docx stays inline", record("docx", "", "a.docx"), "docx"],
+    ["html stays inline", record("html", "", "a.html"), "html"],
+  ])("without PDFs in frames: %s", (_, input, expected) => {
+    expect(decideDisplayKind(input, NO_PDF_FRAME)).toBe(expected);
+  });
+
+  it.each([
+    ["the desktop window's own scheme", "orvane:", false],
+    ["a browser over http", "http:", true],
+    ["a browser over https", "https:", true],
+  ])("PDFs in frames in %s: %s", (_, protocol, pdfInFrame) => {
+    expect(viewerFacts({ protocol })).toEqual({ pdfInFrame });
+  });
+
+  it("reads the facts from the page's own address", () => {
+    // jsdom serves the page over http: a browser
+    expect(viewerFacts()).toEqual({ pdfInFrame: true });
   });
 });
 

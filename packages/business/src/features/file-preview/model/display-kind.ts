@@ -1,4 +1,6 @@
-// How a file is shown, decided from its preview record, media type and name.
+// How a file is shown, decided from its preview record, media type and name, and from what the
+// page's web view can show.
+import { inDesktopWindow } from "../../../lib/desktop-window";
 import type { FilePreviewRecord } from "./preview-record";
 
 export type DisplayKind = "docx" | "html" | "markdown" | "spreadsheet" | "image" | "pdf" | "text" | "binary";
@@ -47,7 +49,27 @@ const RULES: readonly Rule[] = [
   { kind: "text", previewKind: "text" },
 ];
 
-export function decideDisplayKind(preview: KindFields): DisplayKind {
+/** What the page's web view can show in a frame. */
+export interface ViewerFacts {
+  /** a PDF given to a frame as a `blob:` address is shown by the web view's own viewer */
+  pdfInFrame: boolean;
+}
+
+/**
+ * The facts of the web view this page runs in. The desktop window's web view (WebKitGTK) opens its
+ * PDF viewer in a frame but never loads a document from a `blob:` address, so there a PDF takes the
+ * no-inline-preview state and its download; browsers show it in the frame.
+ */
+export function viewerFacts(location?: Pick<Location, "protocol">): ViewerFacts {
+  return { pdfInFrame: !inDesktopWindow(location) };
+}
+
+export function decideDisplayKind(preview: KindFields, facts: ViewerFacts): DisplayKind {
+  const kind = kindOfFile(preview);
+  return kind === "pdf" && !facts.pdfInFrame ? "binary" : kind;
+}
+
+function kindOfFile(preview: KindFields): DisplayKind {
   const mediaType = preview.media_type.trim().toLowerCase();
   const extension = fileExtension(preview.name || preview.path);
   for (const rule of RULES) {
