@@ -4,11 +4,13 @@
 // guard, save, and the saved policy found again after the console is reloaded). Screenshots in both
 // languages and colour modes.
 import assert from "node:assert/strict";
+import { join } from "node:path";
 import { after } from "node:test";
 import type { Page } from "playwright-core";
 import { benchTest, closeBrowser, presetSignIn, serverGet, serverSetLanguage, type Bench } from "../fixtures/bench.ts";
 import { navigateInPage, openSignedInPage } from "../fixtures/console-navigation.ts";
-import { shootSignedInVariants } from "../fixtures/screenshots.ts";
+import { SCREENS_DIR, shootSignedInVariants } from "../fixtures/screenshots.ts";
+import { openWorkspace } from "../fixtures/session-workspace.ts";
 
 after(closeBrowser);
 
@@ -80,6 +82,61 @@ benchTest(
       await page.locator(`tr[data-approval-id="${ids[3]}"] [data-slot=row-action-button]`).click();
       await drawer.getByText("api.example.com", { exact: true }).waitFor();
     });
+  },
+  { timeout: 150_000 },
+);
+
+benchTest(
+  "approvals: the approval card in a session links to its ticket, whose details open; a link to no ticket says so",
+  async (bench) => {
+    const { page } = bench;
+    await presetSignIn(bench);
+    await serverSetLanguage(bench, "en-US");
+    await openWorkspace(bench);
+    const asked = await bench.control("sessions/request", { kind: "approval" });
+    const { approval_id: approvalId, approval_ref: approvalRef } = asked.request;
+    // The ticket filed for the request, among others.
+    await bench.control("approvals/seed", { user_name: "demo", count: 3 });
+    await bench.control("approvals/seed", {
+      user_name: "demo",
+      tickets: [
+        {
+          id: approvalId,
+          approval_ref: approvalRef,
+          session_id: asked.session_id,
+          tool_id: "mail.send",
+          intent: "Send the weekly report to the team",
+          status: "pending",
+          risk: "medium",
+          host_allow: ["mail.example.com"],
+        },
+      ],
+    });
+
+    const card = page.locator("[data-slot=approval-card]");
+    const link = card.getByRole("link", { name: "View ticket" });
+    await link.waitFor({ timeout: 20_000 });
+    if (screens) await card.screenshot({ path: join(SCREENS_DIR, "session-dock-approval-link-en-US-light.png") });
+    await link.click();
+
+    const drawer = page.getByRole("dialog");
+    await drawer.getByText("mail.example.com", { exact: true }).waitFor({ timeout: 30_000 });
+    await drawer.getByText("Send the weekly report to the team").first().waitFor();
+    assert.equal(new URL(page.url()).searchParams.get("ticket"), approvalId);
+    await page.locator(`tr[data-approval-id="${approvalId}"][data-state="selected"]`).waitFor();
+    assert.equal(await page.getByTestId("approval-link-missing").count(), 0);
+    if (screens) await page.screenshot({ path: join(SCREENS_DIR, "approvals-linked-ticket-en-US-light.png") });
+    await page.keyboard.press("Escape");
+    await drawer.waitFor({ state: "detached" });
+
+    // An address naming a ticket the list does not hold opens nothing and says so.
+    await navigateInPage(page, "/app/approvals?ticket=no-such-ticket");
+    await page
+      .getByTestId("approval-link-missing")
+      .getByText(/No approval ticket matches/)
+      .waitFor();
+    assert.equal(await page.getByRole("dialog").count(), 0);
+    assert.deepEqual(bench.pageErrors, []);
   },
   { timeout: 150_000 },
 );
