@@ -1,5 +1,6 @@
 // Approvals against the dev server: the ticket register (search, a ticket whose intent is the
-// server's generic prefix shown by its command, the detail drawer), and the personal approval policy
+// server's generic prefix shown by its command, the detail drawer), the link from a session's approval
+// card to its ticket (and an address naming no ticket), and the personal approval policy
 // (a tool rule with suggestions from the tool list, a generic rule, reordering, the unsaved-changes
 // guard, save, and the saved policy found again after the console is reloaded). Screenshots in both
 // languages and colour modes.
