@@ -132,6 +132,7 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
     approval: approval ?? null,
     question: pending ?? null,
     running,
+    waiting: status === "waiting_approval" || status === "waiting_pending",
     open: openSession,
   });
 

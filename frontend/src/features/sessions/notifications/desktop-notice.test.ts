@@ -9,6 +9,7 @@ const state = (over: Partial<DesktopNoticeState> = {}): DesktopNoticeState => ({
   approval: null,
   question: null,
   running: false,
+  waiting: false,
   ...over,
 });
 
@@ -24,6 +25,14 @@ describe("desktopNoticeReason", () => {
     ["an answered request goes away", state({ approval }), state(), null],
     ["a run ends", state({ running: true }), state(), "finished"],
     ["a run ends on a question", state({ running: true }), state({ question }), "question"],
+    [
+      "a run stops to wait for the user before its request arrives",
+      state({ running: true }),
+      state({ waiting: true }),
+      null,
+    ],
+    ["then the approval arrives", state({ waiting: true }), state({ waiting: true, approval }), "approval"],
+    ["then the question arrives", state({ waiting: true }), state({ waiting: true, question }), "question"],
     ["a run starts", state(), state({ running: true }), null],
     ["nothing changes while running", state({ running: true }), state({ running: true }), null],
   ])("%s", (_, before, after, want) => {

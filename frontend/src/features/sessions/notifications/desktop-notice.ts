@@ -11,6 +11,8 @@ export interface DesktopNoticeState {
   /** the question the agent waits on */
   question: object | null;
   running: boolean;
+  /** the agent holds the run for the user (waiting for an approval or an answer) */
+  waiting: boolean;
 }
 
 /**
@@ -25,7 +27,9 @@ export function desktopNoticeReason(
   if (!before || before.sessionId !== after.sessionId) return null;
   if (after.approval && after.approval !== before.approval) return "approval";
   if (after.question && after.question !== before.question) return "question";
-  if (before.running && !after.running && !after.approval && !after.question) return "finished";
+  // A run that stops to wait for the user has not finished: its request may arrive a moment after
+  // the status says so, and that request is the notice.
+  if (before.running && !after.running && !after.waiting && !after.approval && !after.question) return "finished";
   return null;
 }
 

@@ -86,7 +86,15 @@ describe("useDesktopNotices", () => {
     if (desktop) window.orvaneHost = {} as NonNullable<typeof window.orvaneHost>;
     vi.spyOn(document, "hasFocus").mockReturnValue(focused);
     const open = vi.fn();
-    const base = { sessionId: "s1", title: "Report", approval: null, question: null, running: true, open };
+    const base = {
+      sessionId: "s1",
+      title: "Report",
+      approval: null,
+      question: null,
+      running: true,
+      waiting: false,
+      open,
+    };
     await render(base);
     expect(requested).toBe(0);
     window.dispatchEvent(new Event("pointerdown"));
@@ -108,7 +116,15 @@ describe("useDesktopNotices", () => {
   it("asks for the permission on the first click or key only", async () => {
     window.orvaneHost = {} as NonNullable<typeof window.orvaneHost>;
     vi.spyOn(document, "hasFocus").mockReturnValue(false);
-    await render({ sessionId: "s1", title: "Report", approval: null, question: null, running: true, open: vi.fn() });
+    await render({
+      sessionId: "s1",
+      title: "Report",
+      approval: null,
+      question: null,
+      running: true,
+      waiting: false,
+      open: vi.fn(),
+    });
     expect(requested).toBe(0);
     window.dispatchEvent(new Event("keydown"));
     window.dispatchEvent(new Event("pointerdown"));
@@ -121,7 +137,15 @@ describe("useDesktopNotices", () => {
     installNotifications();
     Notification.requestPermission = () => Promise.resolve("denied");
     permission = "denied";
-    const base = { sessionId: "s1", title: "Report", approval: null, question: null, running: true, open: vi.fn() };
+    const base = {
+      sessionId: "s1",
+      title: "Report",
+      approval: null,
+      question: null,
+      running: true,
+      waiting: false,
+      open: vi.fn(),
+    };
     await render(base);
     await render({ ...base, running: false });
     expect(shown).toHaveLength(0);

@@ -29,7 +29,15 @@ export interface DesktopNoticesInput extends DesktopNoticeState {
   open: (sessionId: string) => void;
 }
 
-export function useDesktopNotices({ sessionId, title, approval, question, running, open }: DesktopNoticesInput) {
+export function useDesktopNotices({
+  sessionId,
+  title,
+  approval,
+  question,
+  running,
+  waiting,
+  open,
+}: DesktopNoticesInput) {
   const { t } = useConsoleLocale();
   const before = useRef<DesktopNoticeState | null>(null);
   const latest = useRef({ t, title, open });
@@ -52,7 +60,7 @@ export function useDesktopNotices({ sessionId, title, approval, question, runnin
   }, []);
 
   useEffect(() => {
-    const after: DesktopNoticeState = { sessionId, approval, question, running };
+    const after: DesktopNoticeState = { sessionId, approval, question, running, waiting };
     const reason = desktopNoticeReason(before.current, after);
     before.current = after;
     if (!reason || !desktopNoticesAvailable() || Notification.permission !== "granted" || document.hasFocus()) return;
@@ -66,5 +74,5 @@ export function useDesktopNotices({ sessionId, title, approval, question, runnin
       latest.current.open(sessionId);
       notice.close();
     };
-  }, [sessionId, approval, question, running]);
+  }, [sessionId, approval, question, running, waiting]);
 }
