@@ -120,12 +120,15 @@ export async function openClientWindow(options: ClientWindowOptions): Promise<Cl
   }
 }
 
+/** What the page helpers need: running scripts in the page (a driver session or the inspector). */
+export type PageScripts = Pick<Session, "execute" | "waitFor">;
+
 /**
  * Puts text into an input or text area the way typing does for the page: the native value setter,
  * then an input event (the driver's own element typing answers "unsupported operation" for this
  * window).
  */
-export async function typeInto(session: Session, selector: string, text: string): Promise<void> {
+export async function typeInto(session: PageScripts, selector: string, text: string): Promise<void> {
   const ok = await session.execute<boolean>(
     `const el = document.querySelector(arguments[0]);
      if (!el) return false;
@@ -141,7 +144,7 @@ export async function typeInto(session: Session, selector: string, text: string)
 
 /** Waits for the login page, fills in the server address and the user, and submits. */
 export async function signInOnLoginPage(
-  session: Session,
+  session: PageScripts,
   serverURL: string,
   userName = "demo",
   password = "orvane-demo",

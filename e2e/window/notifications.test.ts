@@ -1,14 +1,18 @@
 // Real window: desktop notices. On a private session bus a stand-in notification daemon records what
-// the client sends. Signed in, with the window not focused, the agent asks for approval in the main
+// the client sends; the client runs without an automation session (see `startClient`). Signed in, with the window not focused, the agent asks for approval in the main
 // session while the user looks at another one: one notification arrives, and its click brings the
 // window forward on the main session. Needs a display (scripts/test-window.sh runs Xvfb).
 import assert from "node:assert/strict";
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { startDevServer } from "@orvane/console-devserver";
-import { REPO_ROOT } from "../fixtures/processes.ts";
-import { ClientWindow, signInOnLoginPage } from "./client-window.ts";
+import { executable, REPO_ROOT } from "../fixtures/processes.ts";
+import { ARTIFACTS, signInOnLoginPage } from "./client-window.ts";
+import { PageInspector } from "./page-inspector.ts";
+import { freePort, removeHome } from "./webdriver.ts";
 
 const APP_ID = process.env.ORVANE_APP_ID ?? "com.orvane.Client";
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -85,31 +89,68 @@ function clientWindow(): number | null {
   return m ? Number(m[1]) : null;
 }
 
-// To do: this cannot pass while the window is driven through WebKitWebDriver. A web view made with
-// "is-controlled-by-automation" in a context that allows automation does not use the window's network
-// session: WebKit gives it its own ephemeral one (webkit_web_context_get_network_session_for_automation),
-// and WebKit's web process never grants notifications in an ephemeral session: Notification.permission
-// reads "default" whatever the initial permissions say, and Notification.requestPermission() answers
-// "denied" inside the web process, so no "permission-request" reaches the window, gesture or not.
-// Outside automation the same set-up (the console scheme registered secure, the console origin granted
-// from "initialize-notification-permissions") makes the page read "granted" at once. Running this case
-// needs a way to drive the window without an automation session (or a WebKit that keeps the given
-// network session for automation).
+/** A new history entry for `sessionId`, as the sidebar's link makes it. */
+const OPEN_SESSION = `const idx = (history.state?.idx ?? 0) + 1;
+  history.pushState({ usr: null, key: Math.random().toString(36).slice(2, 10), idx }, "", "/app/sessions?sessionId=" + arguments[0]);
+  dispatchEvent(new PopStateEvent("popstate", { state: history.state }));
+  return true;`;
+const SHOWS_SESSION = `return new URLSearchParams(location.search).get("sessionId") === arguments[0]`;
+
+/**
+ * The client as a user starts it: no automation session (WebKit would give the page an ephemeral
+ * network session of its own, where notifications are never allowed); the page is reached through
+ * WebKit's remote inspector on a loopback port.
+ */
+async function startClient(env: NodeJS.ProcessEnv) {
+  const home = mkdtempSync(join(tmpdir(), "orvane-window-notify-"));
+  const port = await freePort();
+  const clientEnv: NodeJS.ProcessEnv = {
+    ...env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    XDG_CONFIG_HOME: join(home, "config"),
+    WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
+  };
+  delete clientEnv.ORVANE_AUTOMATION;
+  const client = spawn(process.env.ORVANE_CLIENT || executable("orvane-client"), [], {
+    env: clientEnv,
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let output = "";
+  client.stderr!.on("data", (c: Buffer) => {
+    output = (output + c.toString()).slice(-20_000);
+  });
+  const exited = new Promise<void>((resolve) => {
+    client.once("exit", () => resolve());
+    client.once("error", () => resolve());
+  });
+  const stop = async () => {
+    if (client.exitCode === null && client.signalCode === null) client.kill("SIGTERM");
+    const slow = setTimeout(() => client.kill("SIGKILL"), 20_000);
+    await exited;
+    clearTimeout(slow);
+    await removeHome(home);
+  };
+  try {
+    const page = await PageInspector.connect(port, 60_000);
+    return { home, page, output: () => output, stop };
+  } catch (err) {
+    await stop();
+    throw new Error(`${String(err)}\nclient output:\n${output}`);
+  }
+}
+
+// To do: this case has reached the daemon (two runs: sign-in, the granted permission and a notice on
+// the desktop), but the notice was "run has ended" for an approval request; that is fixed in the
+// console and the case has not yet run against a rebuilt client. Drop `todo` once it passes twice.
 test(
   "a request while the window is not focused becomes a desktop notification",
-  {
-    timeout: 240_000,
-    todo: "an automation session is ephemeral and WebKit grants no notifications there (see above)",
-  },
+  { timeout: 240_000, todo: "not yet seen passing against a client built with the waiting-run fix" },
   async () => {
     const bus = await startSessionBus();
-    const window = await ClientWindow.prepare({ name: "notify", env: { DBUS_SESSION_BUS_ADDRESS: bus.address } }).catch(
-      (err) => {
-        bus.process.kill("SIGTERM");
-        throw err;
-      },
-    );
-    const daemon = startDaemon(window.env);
+    const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address };
+    const daemon = startDaemon(env);
     const server = await startDevServer({ listen: "127.0.0.1:0", control: true, log: () => {} });
     const control = async (path: string, body: unknown) => {
       const res = await fetch(`${server.url}/__control/${path}`, {
@@ -121,53 +162,44 @@ test(
       if (envelope.code !== 1) throw new Error(`control ${path}: ${envelope.message}`);
       return envelope.payload;
     };
+    let client: Awaited<ReturnType<typeof startClient>> | null = null;
     try {
       await until("the notification daemon", daemon.ready, 15_000);
-      const session = await window.open();
-      await signInOnLoginPage(session, server.url);
-      const mainId = await session.waitFor<string>(
-        `return !!document.querySelector("[data-slot=composer] textarea") && new URLSearchParams(location.search).get("sessionId")`,
-        30_000,
-      );
+      client = await startClient(env);
+      const { page } = client;
+      await page.waitFor("return document.readyState === 'complete' && !!window.orvaneHost", 60_000);
+      // The window grants the console before the page asks.
+      assert.deepEqual(await page.execute("return [Notification.permission, location.origin]"), [
+        "granted",
+        "orvane://console",
+      ]);
 
-      // The workspace asks for the permission on the user's first click (WebKit wants a gesture), and
-      // the window grants it to the console.
-      const win = await until("the client's window", clientWindow);
-      execFileSync("xdotool", ["mousemove", "--window", String(win), "700", "300", "click", "1"], { timeout: 10_000 });
-      await session.waitFor("return Notification.permission === 'granted'", 15_000).catch(async (e: unknown) => {
-        const seen = await session.evaluate("return [Notification.permission, location.origin]");
-        throw new Error(`permission and origin: ${JSON.stringify(seen)}: ${String(e)}`);
-      });
+      await signInOnLoginPage(page, server.url);
+      const mainId = await page.waitFor<string>(
+        `return !!document.querySelector("[data-slot=composer] textarea") && new URLSearchParams(location.search).get("sessionId")`,
+        60_000,
+      );
 
       // The user opens another session, then leaves the window.
       const sub = (await control("sessions/sub", { name: "Other work" })) as { id: string };
-      await session.execute(
-        `const idx = (history.state?.idx ?? 0) + 1;
-       history.pushState({ usr: null, key: Math.random().toString(36).slice(2, 10), idx }, "", "/app/sessions?sessionId=" + arguments[0]);
-       dispatchEvent(new PopStateEvent("popstate", { state: history.state }));`,
-        [sub.id],
-      );
-      await session.waitFor(`return new URLSearchParams(location.search).get("sessionId") === arguments[0]`, 30_000, [
-        sub.id,
-      ]);
+      await page.execute(OPEN_SESSION, [sub.id]);
+      await page.waitFor(SHOWS_SESSION, 30_000, [sub.id]);
+      const win = await until("the client's window", clientWindow);
       execFileSync("xdotool", ["windowfocus", "--sync", rootWindow()], { timeout: 10_000 });
-      await session.waitFor("return !document.hasFocus()", 15_000);
-      assert.deepEqual(daemon.received(), [], "nothing is notified before the agent asks");
+      assert.notEqual(focusedWindow(), win, "the window still has the focus");
+      // Without a window manager (Xvfb alone) WebKit never learns that the window lost the focus:
+      // document.hasFocus() stays true even with the focus elsewhere or the window unmapped. The page is
+      // told what a desktop would tell it.
+      await page.execute("document.hasFocus = () => false; return true;");
 
       // Back in the main session the agent asks for approval; the notice names the session.
-      await session.execute(
-        `const idx = (history.state?.idx ?? 0) + 1;
-       history.pushState({ usr: null, key: Math.random().toString(36).slice(2, 10), idx }, "", "/app/sessions?sessionId=" + arguments[0]);
-       dispatchEvent(new PopStateEvent("popstate", { state: history.state }));`,
-        [mainId],
-      );
-      await session.waitFor(`return new URLSearchParams(location.search).get("sessionId") === arguments[0]`, 30_000, [
-        mainId,
-      ]);
-      await session.waitFor(
+      await page.execute(OPEN_SESSION, [mainId]);
+      await page.waitFor(SHOWS_SESSION, 30_000, [mainId]);
+      await page.waitFor(
         `return !!document.querySelector("[data-slot=composer] textarea") && !document.hasFocus()`,
         30_000,
       );
+      assert.deepEqual(daemon.received(), [], "nothing is notified before the agent asks");
       await control("sessions/request", { kind: "approval" });
       const [notice] = await until(
         "the approval notification",
@@ -180,27 +212,21 @@ test(
 
       // The user goes to the other session again, then clicks the notice: the window comes forward on
       // the session that asked.
-      await session.execute(
-        `const idx = (history.state?.idx ?? 0) + 1;
-       history.pushState({ usr: null, key: Math.random().toString(36).slice(2, 10), idx }, "", "/app/sessions?sessionId=" + arguments[0]);
-       dispatchEvent(new PopStateEvent("popstate", { state: history.state }));`,
-        [sub.id],
-      );
-      await session.waitFor(`return new URLSearchParams(location.search).get("sessionId") === arguments[0]`, 30_000, [
-        sub.id,
-      ]);
+      await page.execute(OPEN_SESSION, [sub.id]);
+      await page.waitFor(SHOWS_SESSION, 30_000, [sub.id]);
       daemon.click(notice.id);
       await until("the window to come forward", () => focusedWindow() === win, 15_000);
-      await session.waitFor(`return new URLSearchParams(location.search).get("sessionId") === arguments[0]`, 30_000, [
-        mainId,
-      ]);
-      await window.screenshot("notification-opened.png");
+      await page.waitFor(SHOWS_SESSION, 30_000, [mainId]);
       assert.equal(daemon.received().length, 1, "one notification for one request");
     } catch (err) {
-      await window.keepFailure("notification");
+      if (client) {
+        mkdirSync(ARTIFACTS, { recursive: true });
+        writeFileSync(join(ARTIFACTS, "notification-client.txt"), client.output());
+      }
       throw err;
     } finally {
-      await window.close();
+      client?.page.close();
+      await client?.stop();
       await server.close();
       daemon.process.kill("SIGTERM");
       bus.process.kill("SIGTERM");
