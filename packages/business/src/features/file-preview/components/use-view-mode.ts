@@ -1,5 +1,11 @@
 import { useState } from "react";
-import { decideDisplayKind, initialViewMode, viewerFacts, type DisplayKind, type ViewMode } from "../model/display-kind";
+import {
+  decideDisplayKind,
+  initialViewMode,
+  viewerFacts,
+  type DisplayKind,
+  type ViewMode,
+} from "../model/display-kind";
 import type { FilePreviewRecord } from "../model/preview-record";
 
 /** The view mode of a preview, reset to the kind's own start whenever another record arrives. */
