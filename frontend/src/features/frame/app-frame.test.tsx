@@ -160,10 +160,8 @@ describe("frame views and navigation", () => {
     start("/app");
     const menuBefore = await screen.findByText("open settings");
     expect(screen.queryByText("workspace content")).toBeNull();
-    await act(async () => {
-      code.arriving = null;
-      arrive();
-    });
+    // the promise stays set: the workspace calls use() on every render of this test
+    await act(async () => arrive());
     await screen.findByText("workspace content");
     expect(screen.getByText("open settings")).toBe(menuBefore);
   });
