@@ -17,9 +17,8 @@ namespace orvane {
 namespace {
 
 constexpr long kMaxIdleConnections = 256;
-// How long nothing must move before the reader is asked whether it left, and
-// how often it is asked after that. Asking costs a system call; a busy
-// exchange never asks.
+// How far into an exchange the reader is first asked whether it left, and how
+// often after that. Asking costs a system call; a quick exchange never asks.
 constexpr std::chrono::milliseconds kLeaveCheckInterval{200};
 
 void globalInit() {
@@ -167,8 +166,6 @@ struct Exchange {
   bool started = false;
   bool peerGone = false;
   int status = 0;
-  curl_off_t lastReceived = -1;  // answer bytes at the last progress call
-  curl_off_t lastSent = -1;      // request body bytes at the last progress call
   std::chrono::steady_clock::time_point nextLeaveCheck;
   http::Headers headers;
 
@@ -222,19 +219,17 @@ struct Exchange {
   }
 
   // Called by the transfer library at least once a second, also while the
-  // server sends nothing, and many times within each quick exchange. A reader
-  // that left is noticed by the failing write while data flows; once nothing
-  // has moved either way for a while, the writer is asked, so an aborted slow
-  // call, long poll or quiet event stream does not hold its connection and
-  // worker until the server's next byte. That holds before the server's answer
-  // has begun as well: waiting for its head is the longest quiet time a slow
-  // call has.
-  static int onProgress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  // server sends nothing, and many times within each quick exchange. From
+  // 200 ms into an exchange, and every 200 ms after, the writer is asked
+  // whether its reader left, whether or not data moves: a failing write does
+  // not always tell (a reader may drain what it no longer wants), and an
+  // aborted slow call, long poll or quiet event stream must not hold its
+  // connection and worker until the server's next byte, before the server's
+  // answer has begun as well. A quick exchange never asks.
+  static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* ex = static_cast<Exchange*>(self);
     auto now = std::chrono::steady_clock::now();
-    if (received != ex->lastReceived || sent != ex->lastSent) {
-      ex->lastReceived = received;
-      ex->lastSent = sent;
+    if (ex->nextLeaveCheck == std::chrono::steady_clock::time_point{}) {
       ex->nextLeaveCheck = now + kLeaveCheckInterval;
       return 0;
     }
