@@ -10,11 +10,9 @@ export const WORKSPACE_SIDEBAR_CLASS = "border-r border-zinc-200 bg-zinc-50 dark
 export const WORKSPACE_SIDEBAR_WIDTH = "20rem";
 
 export interface WorkspaceLayoutProps {
-  /** The session sidebar; it includes the frame's sidebar footer. */
+  /** The sidebar column with the frame's footer; the session sidebar is rendered into it. */
   sidebar: ReactNode;
   sidebarOpen: boolean;
-  header: ReactNode;
-  children: ReactNode;
   /** the header slot's element, for content rendered into it from elsewhere */
   headerRef?: Ref<HTMLDivElement>;
   /** the main area's element, for content rendered into it from elsewhere */
@@ -22,14 +20,7 @@ export interface WorkspaceLayoutProps {
 }
 
 /** The window-filling layout of the workspace view; the session workspace fills its slots. */
-export function WorkspaceLayout({
-  sidebar,
-  sidebarOpen,
-  header,
-  children,
-  headerRef,
-  contentRef,
-}: WorkspaceLayoutProps) {
+export function WorkspaceLayout({ sidebar, sidebarOpen, headerRef, contentRef }: WorkspaceLayoutProps) {
   const { t } = useConsoleLocale();
   const productName = t("app.productName");
   return (
@@ -49,33 +40,19 @@ export function WorkspaceLayout({
       <div className="workspace-main">
         <div className={cn(WORKSPACE_HEADER_STRIP_CLASS, "workspace-header")}>
           <WindowControlsSpacer />
-          <div ref={headerRef} className="workspace-header-slot flex min-w-0 flex-1 items-center gap-2">
-            {header}
-          </div>
+          <div ref={headerRef} className="workspace-header-slot flex min-w-0 flex-1 items-center gap-2" />
         </div>
-        <div ref={contentRef} className="min-h-0 flex-1 overflow-auto">
-          {children}
-        </div>
+        <div ref={contentRef} className="min-h-0 flex-1 overflow-auto" />
       </div>
     </div>
   );
 }
 
 /** A sidebar column with the frame's footer at the bottom. */
-export function WorkspaceSidebar({
-  footer,
-  children,
-  contentRef,
-}: {
-  footer: ReactNode;
-  children?: ReactNode;
-  contentRef?: Ref<HTMLDivElement>;
-}) {
+export function WorkspaceSidebar({ footer, contentRef }: { footer: ReactNode; contentRef?: Ref<HTMLDivElement> }) {
   return (
     <aside className={cn(WORKSPACE_SIDEBAR_CLASS, "flex h-full w-full flex-col")} style={{ width: "100%" }}>
-      <div ref={contentRef} className="workspace-sidebar-content min-h-0 flex-1 overflow-y-auto">
-        {children}
-      </div>
+      <div ref={contentRef} className="workspace-sidebar-content min-h-0 flex-1 overflow-y-auto" />
       <div className="flex flex-col gap-1 border-t border-zinc-200 p-2 dark:border-zinc-800">{footer}</div>
     </aside>
   );

@@ -58,12 +58,9 @@ export function WorkspaceShell({
       <WorkspaceLayout
         sidebarOpen={sidebarOpen}
         sidebar={<WorkspaceSidebar footer={footer} contentRef={setSidebarTarget} />}
-        header={null}
         headerRef={setHeaderTarget}
         contentRef={setContentTarget}
-      >
-        {null}
-      </WorkspaceLayout>
+      />
       {children(fill)}
     </>
   );
