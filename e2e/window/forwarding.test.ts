@@ -343,7 +343,10 @@ describe("the window's forwarding", { timeout: 600_000 }, () => {
     );
     assert.equal(result, "POST user=ada+lovelace", `hits: ${JSON.stringify([...upstream.hits])}`);
 
-    await session.execute(`history.back()`);
+    // Not history.back(): under load WebKit's automation can wait for ever for a page it restored
+    // from the back-forward cache, though the page shows.
+    await backToConsole();
+    await session.execute(`location.href = "/api/v1/form"`);
     await session.waitFor("return !!document.getElementById('files')", 20_000);
     const before = hits("/base/api/v1/form-result");
     await session.sendKeys(await session.findElement("#file"), pickedFile);

@@ -108,6 +108,8 @@ export class Driver {
     const child = spawn(options.driverPath ?? "/usr/bin/WebKitWebDriver", [`--port=${port}`], {
       env: options.env ?? process.env,
       stdio: ["ignore", "pipe", "pipe"],
+      // Its own process group, so that stopping it also ends a client it started and lost.
+      detached: true,
     });
     const keep = (chunk: Buffer) => {
       output.push(chunk.toString());
@@ -156,6 +158,22 @@ export class Driver {
     this.child.kill("SIGTERM");
     await Promise.race([exited, sleep(3000)]);
     if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill("SIGKILL");
+    // A client the driver could not close (its session hung) would otherwise outlive the test and
+    // answer the next start of the same application in its place.
+    const group = this.child.pid;
+    if (group === undefined) return;
+    const signal = (name: NodeJS.Signals | 0) => {
+      try {
+        process.kill(-group, name);
+        return true;
+      } catch {
+        return false; // the group has ended
+      }
+    };
+    if (!signal(0)) return;
+    signal("SIGTERM");
+    for (let i = 0; i < 30 && signal(0); i++) await sleep(100);
+    signal("SIGKILL");
   }
 }
 
