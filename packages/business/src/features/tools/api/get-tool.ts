@@ -16,4 +16,5 @@ export const toolDetailQuery = (toolId: string) =>
     enabled: toolId !== "",
   });
 
-export const useToolDetail = (toolId: string) => useQuery(toolDetailQuery(toolId));
+export const useToolDetail = (toolId: string, enabled = true) =>
+  useQuery({ ...toolDetailQuery(toolId), enabled: enabled && toolId !== "" });

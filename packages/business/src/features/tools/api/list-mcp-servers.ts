@@ -24,4 +24,4 @@ export const mcpServersQuery = () =>
     queryFn: async () => (await listMcpServers()).map(withoutApiKey),
   });
 
-export const useMcpServers = () => useQuery(mcpServersQuery());
+export const useMcpServers = (enabled = true) => useQuery({ ...mcpServersQuery(), enabled });

@@ -16,4 +16,5 @@ export const myToolsQuery = (userId: string) =>
     enabled: userId !== "",
   });
 
-export const useMyTools = (userId: string) => useQuery(myToolsQuery(userId));
+export const useMyTools = (userId: string, enabled = true) =>
+  useQuery({ ...myToolsQuery(userId), enabled: enabled && userId !== "" });

@@ -2,19 +2,31 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { shownErrorText } from "../../../api/error-report";
 import { ConfirmDialog } from "../../../ui/confirm-dialog";
+import { useDeleteAdminMcpServer } from "../api/delete-admin-mcp-server";
 import { useDeleteMcpServer } from "../api/delete-mcp-server";
+import type { ToolsPageMode } from "../model/tool-model";
 
-/** Asks before deleting one MCP server; stays open when the deletion fails. */
-export function McpDeleteDialog({ name, onClose }: { name: string | null; onClose: () => void }) {
+/** Asks before deleting one MCP server (a global one in `admin` mode); stays open when the deletion fails. */
+export function McpDeleteDialog({
+  mode,
+  name,
+  onClose,
+}: {
+  mode: ToolsPageMode;
+  name: string | null;
+  onClose: () => void;
+}) {
   const { t } = useTranslation();
-  const remove = useDeleteMcpServer();
+  const userRemove = useDeleteMcpServer();
+  const adminRemove = useDeleteAdminMcpServer();
+  const remove = mode === "admin" ? adminRemove : userRemove;
   const busy = remove.isPending;
   return (
     <ConfirmDialog
       open={name !== null}
       onOpenChange={(open) => (open ? undefined : onClose())}
       title={t("adminMcp.confirmDeletionMcpTitle")}
-      description={t("adminMcp.deletePersonalDescription")}
+      description={mode === "admin" ? t("adminMcp.deleteGlobalDescription") : t("adminMcp.deletePersonalDescription")}
       confirmLabel={t("common.confirmDelete")}
       destructive
       busy={busy}

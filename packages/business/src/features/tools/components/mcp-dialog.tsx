@@ -9,13 +9,14 @@ import { Badge } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { Input, Label } from "../../../ui/input";
 import { Textarea } from "../../../ui/textarea";
-import { invalidateAfterMcpChange } from "../api/invalidate-mcp";
-import { probeMcpServer } from "../api/probe-mcp-server";
-import { saveMcpServer } from "../api/save-mcp-server";
+import { MCP_CALLS } from "../api/mcp-calls";
 import type { McpProbeResult } from "../api/tool-records";
 import { buildMcpRequest, type McpFormError, type McpFormState } from "../model/mcp-form";
+import type { ToolsPageMode } from "../model/tool-model";
 
 export interface McpDialogProps {
+  /** `admin` edits the global servers */
+  mode: ToolsPageMode;
   open: boolean;
   onOpenChange: (open: boolean) => void;
   /** the name of the edited row; null when creating */
@@ -38,6 +39,7 @@ function Field({ id, label, tip, children }: { id: string; label: ReactNode; tip
 
 /** Creates or edits one MCP server; the probe asks the server to connect and list the tools. */
 export function McpDialog({
+  mode,
   open,
   onOpenChange,
   currentName,
@@ -48,6 +50,7 @@ export function McpDialog({
 }: McpDialogProps) {
   const { t } = useTranslation();
   const client = useQueryClient();
+  const calls = MCP_CALLS[mode];
   const [probing, setProbing] = useState(false);
   const [saving, setSaving] = useState(false);
   const set = (patch: Partial<McpFormState>) => onFormChange({ ...form, ...patch });
@@ -63,7 +66,7 @@ export function McpDialog({
     }
     setProbing(true);
     try {
-      const result = await probeMcpServer(built.body);
+      const result = await calls.probe(built.body);
       onProbeChange(result);
       toast.success(t("adminMcp.testSuccess", { protocol: result.protocol, count: result.tool_count }));
     } catch (error) {
@@ -82,13 +85,13 @@ export function McpDialog({
     }
     setSaving(true);
     try {
-      await saveMcpServer(built.body, currentName);
+      await calls.save(built.body, currentName);
     } catch (error) {
       setSaving(false);
       toast.error(shownErrorText(error));
       return;
     }
-    await invalidateAfterMcpChange(client);
+    await calls.invalidate(client);
     setSaving(false);
     toast.success(currentName === null ? t("adminMcp.mcpCreatedSuccess") : t("adminMcp.mcpUpdatedSuccess"));
     onOpenChange(false);
@@ -107,7 +110,9 @@ export function McpDialog({
               {currentName === null ? t("adminMcp.mcp") : t("adminMcp.editMcp")}
             </Dialog.Title>
             <Dialog.Description className="text-sm text-zinc-500 dark:text-zinc-400">
-              {t("adminMcp.personalDialogDescription")}
+              {mode === "admin"
+                ? t("adminMcp.globalMcpServerConnectionParameters")
+                : t("adminMcp.personalDialogDescription")}
             </Dialog.Description>
           </div>
           <form

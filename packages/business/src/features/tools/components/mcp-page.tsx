@@ -9,15 +9,23 @@ import { Badge } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { EmptyState } from "../../../ui/feedback";
 import { StatusBadge } from "../../../ui/status-badge";
-import { readMcpServer, useMcpServers } from "../api/list-mcp-servers";
+import { useAdminMcpServers } from "../api/list-admin-mcp-servers";
+import { useMcpServers } from "../api/list-mcp-servers";
+import { MCP_CALLS } from "../api/mcp-calls";
 import type { McpProbeResult, McpServer, McpServerRow } from "../api/tool-records";
 import { EMPTY_MCP_FORM, mcpFormFromRow, type McpFormState } from "../model/mcp-form";
+import type { ToolsPageMode } from "../model/tool-model";
 import { McpDeleteDialog } from "./mcp-delete-dialog";
 import { McpDialog } from "./mcp-dialog";
 
-export function McpPage() {
+/** "My MCP" (`user`), or the global MCP servers for administrators (`admin`). */
+export function McpPage({ mode = "user" }: { mode?: ToolsPageMode }) {
   const { t, i18n } = useTranslation();
-  const list = useMcpServers();
+  const admin = mode === "admin";
+  const userList = useMcpServers(!admin);
+  const adminList = useAdminMcpServers(admin);
+  const list = admin ? adminList : userList;
+  const title = admin ? t("menu.adminConfigMcp") : t("menu.mcp");
   const [dialogOpen, setDialogOpen] = useState(false);
   const [currentName, setCurrentName] = useState<string | null>(null);
   const [form, setForm] = useState<McpFormState>(EMPTY_MCP_FORM);
@@ -37,7 +45,7 @@ export function McpPage() {
   const openEdit = async (name: string) => {
     setOpening(true);
     try {
-      const row = await readMcpServer(name);
+      const row = await MCP_CALLS[mode].read(name);
       if (row) openDialog(row);
       else {
         toast.error(t("adminMcp.configurationGoneError", { name }));
@@ -121,8 +129,8 @@ export function McpPage() {
   return (
     <div className="flex min-w-0 flex-col gap-4 p-6" data-testid="mcp-page">
       <DataTable<McpServerRow>
-        ariaLabel={t("menu.mcp")}
-        title={t("menu.mcp")}
+        ariaLabel={title}
+        title={title}
         columns={columns}
         data={rows}
         getRowId={(row) => row.name}
@@ -155,6 +163,7 @@ export function McpPage() {
         }
       />
       <McpDialog
+        mode={mode}
         open={dialogOpen}
         onOpenChange={closeDialog}
         currentName={currentName}
@@ -163,7 +172,7 @@ export function McpPage() {
         probe={probe}
         onProbeChange={setProbe}
       />
-      <McpDeleteDialog name={deleting} onClose={() => setDeleting(null)} />
+      <McpDeleteDialog mode={mode} name={deleting} onClose={() => setDeleting(null)} />
     </div>
   );
 }

@@ -7,24 +7,37 @@ import { DataTable, DataTableActions } from "../../../data-table";
 import { Button } from "../../../ui/button";
 import { EmptyState } from "../../../ui/feedback";
 import { useMeState } from "../../me";
+import { useAdminToolDetail } from "../api/get-admin-tool";
 import { useToolDetail } from "../api/get-tool";
+import { useAdminTools } from "../api/list-admin-tools";
 import { useMyTools } from "../api/list-my-tools";
+import { useRemoveAdminTool } from "../api/remove-admin-tool";
 import { useRemoveTool } from "../api/remove-tool";
 import type { Tool } from "../api/tool-records";
-import { toolSearchText } from "../model/tool-model";
+import { toolSearchText, type ToolsPageMode } from "../model/tool-model";
 import { toolColumns } from "./tool-columns";
 import { ToolDetailDrawer } from "./tool-detail-drawer";
 
-export function ToolsPage() {
+/** "My tools" (`user`), or the global catalogue for administrators (`admin`). */
+export function ToolsPage({ mode = "user" }: { mode?: ToolsPageMode }) {
   const { t } = useTranslation();
+  const admin = mode === "admin";
   const me = useMeState();
   const userId = me.data?.userID ?? "";
-  const list = useMyTools(userId);
+  const userList = useMyTools(userId, !admin);
+  const adminList = useAdminTools(admin);
+  const list = admin ? adminList : userList;
   const [search, setSearch] = useState("");
   const [selectedId, setSelectedId] = useState("");
   const [drawerOpen, setDrawerOpen] = useState(false);
-  const detail = useToolDetail(drawerOpen ? selectedId : "");
-  const remove = useRemoveTool();
+  const shownId = drawerOpen ? selectedId : "";
+  const userDetail = useToolDetail(shownId, !admin);
+  const adminDetail = useAdminToolDetail(shownId, admin);
+  const detail = admin ? adminDetail : userDetail;
+  const userRemove = useRemoveTool();
+  const adminRemove = useRemoveAdminTool();
+  const remove = admin ? adminRemove : userRemove;
+  const title = admin ? t("menu.adminTools") : t("menu.tools");
   const removing = remove.isPending ? (remove.variables ?? "") : "";
   const rows = useMemo(() => list.data ?? [], [list.data]);
 
@@ -54,8 +67,8 @@ export function ToolsPage() {
   return (
     <div className="flex min-w-0 flex-col gap-4 p-6" data-testid="tools-page">
       <DataTable<Tool>
-        ariaLabel={t("menu.tools")}
-        title={t("menu.tools")}
+        ariaLabel={title}
+        title={title}
         columns={columns}
         data={rows}
         getRowId={(tool) => tool.tool_id}
@@ -64,8 +77,8 @@ export function ToolsPage() {
           "data-state": drawerOpen && tool.tool_id === selectedId ? "selected" : undefined,
         })}
         queryState={{
-          isError: list.isError || me.isError,
-          error: list.error ?? me.error,
+          isError: list.isError || (!admin && me.isError),
+          error: list.error ?? (admin ? null : me.error),
           isPending: list.isPending,
           refetch: list.refetch,
         }}
@@ -84,7 +97,9 @@ export function ToolsPage() {
           ) : (
             <EmptyState
               title={t("adminTools.emptyTitle")}
-              description={t("adminTools.personalToolsDisplayDescription")}
+              description={
+                admin ? t("adminTools.globalToolsDisplayDescription") : t("adminTools.personalToolsDisplayDescription")
+              }
             />
           )
         }
@@ -94,7 +109,7 @@ export function ToolsPage() {
               <Button
                 variant="outline"
                 size="sm"
-                disabled={userId === "" || list.isFetching}
+                disabled={(!admin && userId === "") || list.isFetching}
                 onClick={() => void list.refetch()}
               >
                 <RefreshCw className={list.isFetching ? "animate-spin" : undefined} aria-hidden />

@@ -1,4 +1,8 @@
 export default {
+  menu: {
+    adminTools: "Tool admin",
+    adminConfigMcp: "MCP config",
+  },
   adminTools: {
     unknownToolTitle: "unknown Tool",
     searchNameIdSummarySourcePlaceholder: "Search name/ID/summary/source",
@@ -37,6 +41,8 @@ export default {
     personalToolsDisplayDescription:
       "Tools you can use in sessions appear here, including those found on your MCP servers.",
     toolsMatchingFilterCriteriaDescription: "No tool matches the search.",
+    globalToolsDisplayDescription:
+      "The global tool catalogue appears here: built-in tools and the tools found on global MCP servers.",
   },
   adminMcp: {
     createMcp: "New MCP",
@@ -50,6 +56,8 @@ export default {
     editMcp: "Edit MCP configuration",
     mcp: "New MCP configuration",
     personalDialogDescription: "The server connects to this MCP service for you; only you see its tools.",
+    globalMcpServerConnectionParameters:
+      "Connection parameters of a global MCP server; its tools become available to every user.",
     serviceName: "Service name",
     exampleOpenaiDocsPlaceholder: "For example openai-docs",
     detectionResults: "Detection result",
@@ -73,6 +81,7 @@ export default {
     mcpCreatedSuccess: "MCP configuration created",
     confirmDeletionMcpTitle: "Delete MCP configuration",
     deletePersonalDescription: "Its tools disappear from your sessions.",
+    deleteGlobalDescription: "Its tools disappear for every user, except where a personal MCP server overrides them.",
     confirmDeletionMcpService: "Delete the MCP service ",
     unnamedService: "unnamed service",
     configurationGoneError: "The MCP configuration {{name}} no longer exists",

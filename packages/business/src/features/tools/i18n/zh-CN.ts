@@ -1,4 +1,8 @@
 export default {
+  menu: {
+    adminTools: "工具管理",
+    adminConfigMcp: "MCP 配置",
+  },
   adminTools: {
     unknownToolTitle: "未知工具",
     searchNameIdSummarySourcePlaceholder: "搜索名称/ID/摘要/来源",
@@ -36,6 +40,7 @@ export default {
     emptyTitle: "还没有工具",
     personalToolsDisplayDescription: "可在会话中使用的工具会显示在这里，包括在你的 MCP 服务上发现的工具。",
     toolsMatchingFilterCriteriaDescription: "没有符合搜索条件的工具。",
+    globalToolsDisplayDescription: "这里显示全局工具目录，包括内置工具和在全局 MCP 服务上发现的工具。",
   },
   adminMcp: {
     createMcp: "新建 MCP",
@@ -49,6 +54,7 @@ export default {
     editMcp: "编辑 MCP 配置",
     mcp: "新建 MCP 配置",
     personalDialogDescription: "由服务器替你连接此 MCP 服务，其工具仅你可见。",
+    globalMcpServerConnectionParameters: "全局 MCP 服务的连接参数，其工具将对所有用户开放。",
     serviceName: "服务名称",
     exampleOpenaiDocsPlaceholder: "例如 openai-docs",
     detectionResults: "检测结果",
@@ -71,6 +77,7 @@ export default {
     mcpCreatedSuccess: "MCP 配置已创建",
     confirmDeletionMcpTitle: "删除 MCP 配置",
     deletePersonalDescription: "其工具将从你的会话中消失。",
+    deleteGlobalDescription: "其工具将对所有用户不再可用，已用个人 MCP 服务覆盖的除外。",
     confirmDeletionMcpService: "确定删除 MCP 服务 ",
     unnamedService: "未命名服务",
     configurationGoneError: "MCP 配置 {{name}} 已不存在",

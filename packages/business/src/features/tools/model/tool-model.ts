@@ -57,3 +57,6 @@ export function prettyJson(text: string, empty = "{}"): string {
     return text;
   }
 }
+
+/** Which catalogue a page works on: the signed-in user's own, or the global one (administrators). */
+export type ToolsPageMode = "user" | "admin";
