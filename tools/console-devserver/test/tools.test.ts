@@ -102,6 +102,43 @@ describe("MCP servers", () => {
     assert.equal((await call(server, "/api/v1/tools/mcp", { token: olga })).body.payload[0].overrides_global, false);
   });
 
+  it("administrators probe, rename and read global entries by their encoded names; others are refused", async () => {
+    const admin = (path: string, init: { method?: string; body?: unknown; token?: string } = {}) =>
+      call(server, `/api/v1/admin${path}`, { token, ...init });
+    const crm = { name: "crm", endpoint: `${mcp.url}/sse`, api_key: "k-global", headers: { "X-Tenant": "acme" } };
+    const probed = await admin("/config/mcp/test", { body: crm });
+    assert.deepEqual(probed.body.payload, { protocol: "sse", tool_count: 2, tool_names: ["lookup_order", "create_ticket"] });
+    assert.equal(mcp.seen.at(-1)?.authorization, "Bearer k-global");
+    assert.equal(mcp.seen.at(-1)?.["x-tenant"], "acme");
+
+    assert.equal((await admin("/config/mcp", { body: crm })).status, 200);
+    const renamed = await admin("/config/mcp/crm", { body: { ...crm, name: "crm desk" } });
+    assert.equal(renamed.status, 200);
+    assert.equal(renamed.body.payload.name, "crm desk");
+    assert.equal(renamed.body.payload.scope_type, "global");
+    const listed = (await admin("/config/mcp")).body.payload as { name: string; api_key: string }[];
+    assert.deepEqual(listed.map(({ name, api_key }) => ({ name, api_key })), [{ name: "crm desk", api_key: "k-global" }]);
+    assert.equal((await admin("/config/mcp/crm", { method: "DELETE" })).status, 404, "the old name is gone");
+
+    const toolPath = `/tools/${encodeURIComponent("global_mcp.crm desk.lookup_order")}`;
+    const detail = await admin(toolPath);
+    assert.equal(detail.body.payload.tool_id, "global_mcp.crm desk.lookup_order");
+    assert.equal(detail.body.payload.cleanup_allowed, true);
+
+    await call(server, "/__control/users", { body: { user_name: "piet", password: "piet-pass-1", is_admin: false } });
+    const piet = (await signIn(server, "piet", "piet-pass-1")).access_token;
+    for (const [path, method, body] of [
+      ["/config/mcp/crm%20desk", "POST", crm],
+      ["/config/mcp/crm%20desk", "DELETE", undefined],
+      [toolPath, "GET", undefined],
+      [toolPath, "DELETE", undefined],
+    ] as const)
+      assert.equal((await admin(path, { method, body, token: piet })).status, 403, `${method} ${path}`);
+
+    assert.equal((await admin("/config/mcp/crm%20desk", { method: "DELETE" })).status, 200);
+    assert.equal((await admin(toolPath)).status, 404);
+  });
+
   it("refuses configurations that are not http(s) or carry broken headers, without running anything", () => {
     for (const [body, message] of [
       [{ name: "a", endpoint: "file:///etc/passwd" }, /http or https/],
