@@ -81,7 +81,7 @@ export default {
     mcpCreatedSuccess: "MCP configuration created",
     confirmDeletionMcpTitle: "Delete MCP configuration",
     deletePersonalDescription: "Its tools disappear from your sessions.",
-    deleteGlobalDescription: "Its tools disappear for every user, except where a personal MCP server overrides them.",
+    deleteGlobalDescription: "Its tools disappear for every user.",
     confirmDeletionMcpService: "Delete the MCP service ",
     unnamedService: "unnamed service",
     configurationGoneError: "The MCP configuration {{name}} no longer exists",

@@ -77,7 +77,7 @@ export default {
     mcpCreatedSuccess: "MCP 配置已创建",
     confirmDeletionMcpTitle: "删除 MCP 配置",
     deletePersonalDescription: "其工具将从你的会话中消失。",
-    deleteGlobalDescription: "其工具将对所有用户不再可用，已用个人 MCP 服务覆盖的除外。",
+    deleteGlobalDescription: "所有用户都将无法再使用其工具。",
     confirmDeletionMcpService: "确定删除 MCP 服务 ",
     unnamedService: "未命名服务",
     configurationGoneError: "MCP 配置 {{name}} 已不存在",
