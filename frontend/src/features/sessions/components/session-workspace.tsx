@@ -133,6 +133,7 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
     question: pending ?? null,
     running,
     waiting: status === "waiting_approval" || status === "waiting_pending",
+    compressing,
     open: openSession,
   });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { desktopNoticeReason, type DesktopNoticeState } from "./desktop-notice";
+import { desktopNoticeReason, followRun, type DesktopNoticeState } from "./desktop-notice";
 
 const approval = { approval_id: "a1" };
 const otherApproval = { approval_id: "a2" };
@@ -10,6 +10,7 @@ const state = (over: Partial<DesktopNoticeState> = {}): DesktopNoticeState => ({
   question: null,
   running: false,
   waiting: false,
+  compressing: false,
   ...over,
 });
 
@@ -37,5 +38,46 @@ describe("desktopNoticeReason", () => {
     ["nothing changes while running", state({ running: true }), state({ running: true }), null],
   ])("%s", (_, before, after, want) => {
     expect(desktopNoticeReason(before, after)).toBe(want);
+  });
+});
+
+describe("a session's states in turn", () => {
+  /** The reasons the states give one after another, as the workspace feeds them. */
+  const reasons = (states: DesktopNoticeState[]) => {
+    let before: DesktopNoticeState | null = null;
+    return states.map((raw) => {
+      const after = followRun(before, raw);
+      const reason = desktopNoticeReason(before, after);
+      before = after;
+      return reason;
+    });
+  };
+  const compressing = state({ compressing: true });
+
+  it.each<[string, DesktopNoticeState[], ReturnType<typeof desktopNoticeReason>[]]>([
+    ["a run compresses its context: not finished yet", [state({ running: true }), compressing], [null, null]],
+    [
+      "the run ends after compressing",
+      [state({ running: true }), compressing, compressing, state()],
+      [null, null, null, "finished"],
+    ],
+    [
+      "the run goes on after compressing, then ends",
+      [state({ running: true }), compressing, state({ running: true }), state()],
+      [null, null, null, "finished"],
+    ],
+    [
+      "the run asks for approval after compressing",
+      [state({ running: true }), compressing, state({ waiting: true }), state({ waiting: true, approval })],
+      [null, null, null, "approval"],
+    ],
+    ["the user's own compression is no run", [state(), compressing, state()], [null, null, null]],
+    [
+      "another session compressing is not this run",
+      [state({ running: true }), state({ sessionId: "s2", compressing: true }), state({ sessionId: "s2" })],
+      [null, null, null],
+    ],
+  ])("%s", (_, states, want) => {
+    expect(reasons(states)).toEqual(want);
   });
 });

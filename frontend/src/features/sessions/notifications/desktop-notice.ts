@@ -13,6 +13,18 @@ export interface DesktopNoticeState {
   running: boolean;
   /** the agent holds the run for the user (waiting for an approval or an answer) */
   waiting: boolean;
+  /** the session's context is being compressed (by the run, or by the user's command) */
+  compressing: boolean;
+}
+
+/**
+ * `after` as the notice rules read it: a run that goes on into compressing its context has not
+ * finished, so it counts as running until the compression ends. A compression that starts while no
+ * run goes on (the user's own command) is not a run.
+ */
+export function followRun(before: DesktopNoticeState | null, after: DesktopNoticeState): DesktopNoticeState {
+  const goesOn = !!before && before.sessionId === after.sessionId && before.running && after.compressing;
+  return goesOn && !after.running ? { ...after, running: true } : after;
 }
 
 /**

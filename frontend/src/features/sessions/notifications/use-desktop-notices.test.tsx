@@ -93,6 +93,7 @@ describe("useDesktopNotices", () => {
       question: null,
       running: true,
       waiting: false,
+      compressing: false,
       open,
     };
     await render(base);
@@ -123,6 +124,7 @@ describe("useDesktopNotices", () => {
       question: null,
       running: true,
       waiting: false,
+      compressing: false,
       open: vi.fn(),
     });
     expect(requested).toBe(0);
@@ -144,6 +146,7 @@ describe("useDesktopNotices", () => {
       question: null,
       running: true,
       waiting: false,
+      compressing: false,
       open: vi.fn(),
     };
     await render(base);

@@ -6,6 +6,7 @@ import { useEffect, useRef } from "react";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
 import {
   desktopNoticeReason,
+  followRun,
   desktopNoticeTag,
   type DesktopNoticeReason,
   type DesktopNoticeState,
@@ -36,6 +37,7 @@ export function useDesktopNotices({
   question,
   running,
   waiting,
+  compressing,
   open,
 }: DesktopNoticesInput) {
   const { t } = useConsoleLocale();
@@ -60,7 +62,7 @@ export function useDesktopNotices({
   }, []);
 
   useEffect(() => {
-    const after: DesktopNoticeState = { sessionId, approval, question, running, waiting };
+    const after = followRun(before.current, { sessionId, approval, question, running, waiting, compressing });
     const reason = desktopNoticeReason(before.current, after);
     before.current = after;
     if (!reason || !desktopNoticesAvailable() || Notification.permission !== "granted" || document.hasFocus()) return;
@@ -74,5 +76,5 @@ export function useDesktopNotices({
       latest.current.open(sessionId);
       notice.close();
     };
-  }, [sessionId, approval, question, running, waiting]);
+  }, [sessionId, approval, question, running, waiting, compressing]);
 }
