@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { desktopNoticeReason, followRun, type DesktopNoticeState } from "./desktop-notice";
+import { desktopNoticeReason, followRun, type DesktopNoticeState, type SeenRequests } from "./desktop-notice";
 
 const approval = { approval_id: "a1" };
 const otherApproval = { approval_id: "a2" };
@@ -45,14 +45,16 @@ describe("a session's states in turn", () => {
   /** The reasons the states give one after another, as the workspace feeds them. */
   const reasons = (states: DesktopNoticeState[]) => {
     let before: DesktopNoticeState | null = null;
+    const seen: SeenRequests = new Map();
     return states.map((raw) => {
       const after = followRun(before, raw);
-      const reason = desktopNoticeReason(before, after);
+      const reason = desktopNoticeReason(before, after, seen);
       before = after;
       return reason;
     });
   };
   const compressing = state({ compressing: true });
+  const other = state({ sessionId: "s2" });
 
   it.each<[string, DesktopNoticeState[], ReturnType<typeof desktopNoticeReason>[]]>([
     ["a run compresses its context: not finished yet", [state({ running: true }), compressing], [null, null]],
@@ -76,6 +78,26 @@ describe("a session's states in turn", () => {
       "another session compressing is not this run",
       [state({ running: true }), state({ sessionId: "s2", compressing: true }), state({ sessionId: "s2" })],
       [null, null, null],
+    ],
+    [
+      "the same request loaded again as a new object",
+      [state({ approval }), state({ approval: { ...approval } })],
+      [null, null],
+    ],
+    [
+      "back in a session whose approval loads again",
+      [state({ running: true }), state({ approval }), other, state(), state({ approval: { ...approval } })],
+      [null, "approval", null, null, null],
+    ],
+    [
+      "back in a session, a new request",
+      [state({ approval }), other, state(), state({ approval: otherApproval })],
+      [null, null, null, "approval"],
+    ],
+    [
+      "the question of another session is not this one's",
+      [state({ question }), other, state({ sessionId: "s2", running: true }), state({ sessionId: "s2", question })],
+      [null, null, null, "question"],
     ],
   ])("%s", (_, states, want) => {
     expect(reasons(states)).toEqual(want);

@@ -27,18 +27,31 @@ export function followRun(before: DesktopNoticeState | null, after: DesktopNotic
   return goesOn && !after.running ? { ...after, running: true } : after;
 }
 
+/** The requests last seen in each session, by their content: showing one again is no news. */
+export type SeenRequests = Map<string, { approval?: string; question?: string }>;
+
+const contentOf = (request: object | null) => (request ? JSON.stringify(request) : undefined);
+
 /**
  * The reason to notify for the change from `before` to `after`, or null. A request that is already
  * there when the session is first seen (opened, switched to) is not news; a new one is, and so is the
- * end of a run that asks nothing of the user.
+ * end of a run that asks nothing of the user. `seen` remembers, across switches between sessions, the
+ * requests each session has shown: one that comes back after the user returns to its session (loaded
+ * again, as a new object) is not news either. A request that repeats the content of the one before it
+ * is taken for the same request.
  */
 export function desktopNoticeReason(
   before: DesktopNoticeState | null,
   after: DesktopNoticeState,
+  seen: SeenRequests = new Map(),
 ): DesktopNoticeReason | null {
+  const known = seen.get(after.sessionId) ?? {};
+  const approval = contentOf(after.approval);
+  const question = contentOf(after.question);
+  seen.set(after.sessionId, { approval: approval ?? known.approval, question: question ?? known.question });
   if (!before || before.sessionId !== after.sessionId) return null;
-  if (after.approval && after.approval !== before.approval) return "approval";
-  if (after.question && after.question !== before.question) return "question";
+  if (approval && approval !== contentOf(before.approval) && approval !== known.approval) return "approval";
+  if (question && question !== contentOf(before.question) && question !== known.question) return "question";
   // A run that stops to wait for the user has not finished: its request may arrive a moment after
   // the status says so, and that request is the notice.
   if (before.running && !after.running && !after.waiting && !after.approval && !after.question) return "finished";

@@ -10,6 +10,7 @@ import {
   desktopNoticeTag,
   type DesktopNoticeReason,
   type DesktopNoticeState,
+  type SeenRequests,
 } from "./desktop-notice";
 
 const TITLE_KEYS: Record<DesktopNoticeReason, string> = {
@@ -42,6 +43,7 @@ export function useDesktopNotices({
 }: DesktopNoticesInput) {
   const { t } = useConsoleLocale();
   const before = useRef<DesktopNoticeState | null>(null);
+  const seen = useRef<SeenRequests>(new Map());
   const latest = useRef({ t, title, open });
   latest.current = { t, title, open };
 
@@ -63,7 +65,7 @@ export function useDesktopNotices({
 
   useEffect(() => {
     const after = followRun(before.current, { sessionId, approval, question, running, waiting, compressing });
-    const reason = desktopNoticeReason(before.current, after);
+    const reason = desktopNoticeReason(before.current, after, seen.current);
     before.current = after;
     if (!reason || !desktopNoticesAvailable() || Notification.permission !== "granted" || document.hasFocus()) return;
     const { t: translate, title: name } = latest.current;
