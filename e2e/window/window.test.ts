@@ -263,8 +263,11 @@ describe("desktop window", { timeout: 600_000 }, () => {
     { name: "while the server still sends", rate: 4 * 1024 * 1024 },
     { name: "while the server is quiet", rate: 0 },
   ]) {
-    // Reported as a to-do while it fails in some runs: the window's
-    // writer does not see the page leave and the upstream stays open (seen for both rates).
+    // Reported as a to-do while it fails in some runs on a busy machine: the
+    // web view keeps the aborted request and goes on reading its answer (its
+    // end of the answer's socket stays open, so the host cannot tell), until
+    // the page does something else. Cancelling the body's reader as well ends
+    // it in every run seen so far.
     const todo = "intermittent: the upstream sometimes stays open after the page's abort";
     it(`stops the server's stream when the page aborts the request ${name}`, { todo }, async () => {
       const size = 1024 * 1024 * 1024;
