@@ -90,6 +90,15 @@ bool prefersDarkScheme(bool preferDarkTheme, std::string_view themeName) {
   return preferDarkTheme || endsWith("-dark") || endsWith(":dark");
 }
 
+bool prefersCpuRasterization(const GraphicsEnvironment& env) {
+  auto isTrue = [](std::string_view v) {
+    return v == "1" || v == "true" || v == "TRUE" || v == "yes" || v == "YES" || v == "y";
+  };
+  if (isTrue(env.libglAlwaysSoftware)) return true;
+  if (env.galliumDriver == "llvmpipe" || env.galliumDriver == "softpipe" || env.galliumDriver == "swr") return true;
+  return !env.hasRenderNode;
+}
+
 std::string randomToken() {
   unsigned char bytes[32];
   std::size_t got = 0;

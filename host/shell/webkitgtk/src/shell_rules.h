@@ -42,6 +42,19 @@ std::string uniqueDownloadPath(const std::string& dir, const std::string& name,
 // before the page paints must agree with the theme the page then applies.
 bool prefersDarkScheme(bool preferDarkTheme, std::string_view themeName);
 
+// What the process knows about the GL it would draw with.
+struct GraphicsEnvironment {
+  bool hasRenderNode = false;           // a DRM render node (/dev/dri/renderD*) exists
+  std::string_view libglAlwaysSoftware;  // LIBGL_ALWAYS_SOFTWARE
+  std::string_view galliumDriver;        // GALLIUM_DRIVER
+};
+
+// Whether WebKit should rasterise pages on the CPU: when the only GL at hand is
+// a software one, "GPU" rasterisation runs the same work through an emulated
+// GPU, and each new kind of content (the first page, then the login page) costs
+// about a second more before it reaches the screen.
+bool prefersCpuRasterization(const GraphicsEnvironment& env);
+
 // 64 hex characters from the system's random source.
 std::string randomToken();
 

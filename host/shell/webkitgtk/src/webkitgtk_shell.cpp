@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "shell.h"
@@ -182,6 +183,27 @@ void onActivate(GtkApplication* app, gpointer data) {
   }
 }
 
+bool hasRenderNode() {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
+// Chooses WebKit's CPU rasteriser where GL is only emulated. WebKit reads the
+// variable in its web process, which inherits the environment; set before GTK
+// or WebKit start any thread. A value the user set is left alone.
+void chooseRasterization() {
+  const char* kVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+  if (std::getenv(kVariable)) return;
+  auto read = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value ? value : "");
+  };
+  if (rules::prefersCpuRasterization({hasRenderNode(), read("LIBGL_ALWAYS_SOFTWARE"), read("GALLIUM_DRIVER")}))
+    g_setenv(kVariable, "1", FALSE);
+}
+
 gboolean quitOnSignal(gpointer data) {
   static_cast<Shell*>(data)->context.requestQuit();
   return G_SOURCE_CONTINUE;
@@ -204,6 +226,7 @@ std::string runWebKitGtk(const ShellConfig& config) {
   } catch (const std::exception& e) {
     return std::string("window: ") + e.what();
   }
+  chooseRasterization();
   if (!gtk_init_check()) return "window: cannot open the display";
 
   // With an application id the first start on the desktop session owns it;

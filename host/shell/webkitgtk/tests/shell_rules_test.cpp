@@ -125,3 +125,20 @@ TEST(ColourScheme, DarkFromGtkSettings) {
   };
   for (const auto& c : cases) EXPECT_EQ(rules::prefersDarkScheme(c.preferDark, c.theme), c.dark) << c.theme;
 }
+
+TEST(Rasterization, CpuOnlyWithSoftwareGl) {
+  struct Case {
+    bool renderNode;
+    const char* libglSoftware;
+    const char* gallium;
+    bool cpu;
+  } cases[] = {
+      {true, "", "", false},          {false, "", "", true},        {true, "1", "", true},
+      {true, "true", "", true},       {true, "0", "", false},       {true, "false", "", false},
+      {true, "", "llvmpipe", true},   {true, "", "softpipe", true}, {true, "", "radeonsi", false},
+      {true, "", "iris", false},      {false, "0", "iris", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(rules::prefersCpuRasterization({c.renderNode, c.libglSoftware, c.gallium}), c.cpu)
+        << c.renderNode << " '" << c.libglSoftware << "' '" << c.gallium << "'";
+}
