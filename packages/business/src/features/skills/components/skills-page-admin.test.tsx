@@ -1,11 +1,9 @@
 // The skills page in administrator mode: its own list and delete calls, the submissions tab read
 // only while it is shown, reviews, and no "New Skill".
-import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createConsoleQueryClient } from "../../../query/query-client";
+import { mountPage, type Mounted } from "../../../testing/mount";
 
 const api = vi.hoisted(() => ({
   requestJSON: vi.fn<(path: string, body?: unknown, method?: string) => Promise<unknown>>(),
@@ -15,8 +13,6 @@ vi.mock("../../../api/console-api", () => ({ consoleApi: api }));
 vi.mock("sonner", () => ({ toast: toasts }));
 
 const { SkillsPage } = await import("./skills-page");
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const skill = (id: string, name: string, owner: string) => ({
   skill_id: id,
@@ -49,9 +45,8 @@ const submission = {
 
 let calls: { method: string; path: string; body: unknown }[];
 let skills: ReturnType<typeof skill>[];
+let view: Mounted;
 let container: HTMLDivElement;
-let root: Root;
-let client: QueryClient;
 
 beforeEach(async () => {
   calls = [];
@@ -73,27 +68,16 @@ beforeEach(async () => {
   });
   toasts.success.mockReset();
   toasts.error.mockReset();
-  client = createConsoleQueryClient(() => undefined);
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-  await act(async () =>
-    root.render(
-      <QueryClientProvider client={client}>
-        <MemoryRouter>
-          <SkillsPage mode="admin" />
-        </MemoryRouter>
-      </QueryClientProvider>,
-    ),
+  view = await mountPage(
+    <MemoryRouter>
+      <SkillsPage mode="admin" />
+    </MemoryRouter>,
   );
+  container = view.container;
   await vi.waitFor(() => expect(container.querySelectorAll("tr[data-skill-id]")).toHaveLength(2));
 });
 
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-  client.clear();
-});
+afterEach(() => view.unmount());
 
 const buttonByText = (text: string) =>
   [...document.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);

@@ -1,12 +1,11 @@
 // The MCP page in each mode: my own servers or the global ones (administrators). Each mode lists,
 // probes, creates, renames and deletes through its own paths, makes its own keys stale and shows
 // its own texts, and keeps no API key in the query cache.
-import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { queryClientContents } from "../../../query/cache-contents";
 import { createConsoleQueryClient } from "../../../query/query-client";
+import { mountPage, type Mounted } from "../../../testing/mount";
 
 const api = vi.hoisted(() => ({
   requestJSON: vi.fn<(path: string, body?: unknown, method?: string) => Promise<unknown>>(),
@@ -17,22 +16,14 @@ vi.mock("sonner", () => ({ toast: toasts }));
 
 const { McpPage } = await import("./mcp-page");
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 interface Server {
   name: string;
   endpoint: string;
 }
 
-let container: HTMLDivElement;
-let root: Root;
-let client: QueryClient;
+let view: Mounted;
 
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-  client.clear();
-});
+afterEach(() => view.unmount());
 
 const cases = [
   {
@@ -100,19 +91,11 @@ describe.each(cases)("MCP page in $mode mode", ({ mode, base, title, dialogText,
       throw new Error(`unexpected call ${method} ${path}`);
     });
     toasts.success.mockReset();
-    client = createConsoleQueryClient(() => undefined);
+    const client = createConsoleQueryClient(() => undefined);
     const invalidate = vi.spyOn(client, "invalidateQueries");
     const invalidatedKeys = () => invalidate.mock.calls.map(([filters]) => filters?.queryKey);
-    container = document.createElement("div");
-    document.body.append(container);
-    root = createRoot(container);
-    await act(async () =>
-      root.render(
-        <QueryClientProvider client={client}>
-          <McpPage mode={mode} />
-        </QueryClientProvider>,
-      ),
-    );
+    view = await mountPage(<McpPage mode={mode} />, client);
+    const { container } = view;
     await vi.waitFor(() => expect(container.querySelector('[data-mcp-name="docs"]')).not.toBeNull());
     expect(container.querySelector("h1")?.textContent).toBe(title);
 

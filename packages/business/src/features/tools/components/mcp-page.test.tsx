@@ -1,9 +1,9 @@
-import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
+import type { QueryClient } from "@tanstack/react-query";
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { queryClientContents } from "../../../query/cache-contents";
 import { createConsoleQueryClient } from "../../../query/query-client";
+import { mountPage, type Mounted } from "../../../testing/mount";
 
 const api = vi.hoisted(() => ({
   requestJSON: vi.fn<(path: string, body?: unknown, method?: string) => Promise<unknown>>(),
@@ -14,8 +14,6 @@ vi.mock("sonner", () => ({ toast: toasts }));
 
 const { McpPage } = await import("./mcp-page");
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 interface Server {
   name: string;
   endpoint: string;
@@ -24,8 +22,8 @@ interface Server {
 }
 let servers: Server[];
 let calls: { method: string; path: string; body: unknown }[];
+let view: Mounted;
 let container: HTMLDivElement;
-let root: Root;
 let client: QueryClient;
 
 const STORED_KEY = "mcp-stored-key-0000";
@@ -53,24 +51,12 @@ beforeEach(async () => {
   toasts.success.mockReset();
   toasts.error.mockReset();
   client = createConsoleQueryClient(() => undefined);
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-  await act(async () =>
-    root.render(
-      <QueryClientProvider client={client}>
-        <McpPage />
-      </QueryClientProvider>,
-    ),
-  );
+  view = await mountPage(<McpPage />, client);
+  container = view.container;
   await vi.waitFor(() => expect(container.querySelector('[data-mcp-name="docs"]')).not.toBeNull());
 });
 
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-  client.clear();
-});
+afterEach(() => view.unmount());
 
 function type(selector: string, value: string) {
   const el = document.querySelector<HTMLInputElement | HTMLTextAreaElement>(selector)!;

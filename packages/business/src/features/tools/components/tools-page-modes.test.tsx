@@ -1,11 +1,10 @@
 // The tools page in each mode: the user's own catalogue or the global one (administrators). Each
 // mode lists, opens and removes through its own paths, makes its own keys stale and shows its own
 // texts.
-import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createConsoleQueryClient } from "../../../query/query-client";
+import { mountPage, type Mounted } from "../../../testing/mount";
 
 const api = vi.hoisted(() => ({
   requestJSON: vi.fn<(path: string, body?: unknown, method?: string) => Promise<unknown>>(),
@@ -16,20 +15,12 @@ vi.mock("sonner", () => ({ toast: toasts }));
 
 const { ToolsPage } = await import("./tools-page");
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 const TOOL_ID = "mcp/lookup order";
 const tool = { tool_id: TOOL_ID, name: "Lookup order", summary: "Finds an order", cleanup_allowed: true };
 
-let container: HTMLDivElement;
-let root: Root;
-let client: QueryClient;
+let view: Mounted;
 
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-  client.clear();
-});
+afterEach(() => view.unmount());
 
 const cases = [
   {
@@ -78,19 +69,11 @@ describe.each(cases)("tools page in $mode mode", ({ mode, list, item, title, emp
       throw new Error(`unexpected call ${method} ${path}`);
     });
     toasts.success.mockReset();
-    client = createConsoleQueryClient(() => undefined);
+    const client = createConsoleQueryClient(() => undefined);
     const invalidate = vi.spyOn(client, "invalidateQueries");
     const remove = vi.spyOn(client, "removeQueries");
-    container = document.createElement("div");
-    document.body.append(container);
-    root = createRoot(container);
-    await act(async () =>
-      root.render(
-        <QueryClientProvider client={client}>
-          <ToolsPage mode={mode} />
-        </QueryClientProvider>,
-      ),
-    );
+    view = await mountPage(<ToolsPage mode={mode} />, client);
+    const { container } = view;
     await vi.waitFor(() => expect(container.querySelector(`tr[data-tool-id="${TOOL_ID}"]`)).not.toBeNull());
     expect(container.querySelector("h1")?.textContent).toBe(title);
     const refresh = [...container.querySelectorAll("button")].find((b) => b.textContent === "common.refresh");
