@@ -44,7 +44,7 @@ bool prefersDarkScheme(bool preferDarkTheme, std::string_view themeName);
 
 // What the process knows about the GL it would draw with.
 struct GraphicsEnvironment {
-  bool hasRenderNode = false;           // a DRM render node (/dev/dri/renderD*) exists
+  bool hasRenderNode = false;            // a DRM render node (/dev/dri/renderD*) exists
   std::string_view libglAlwaysSoftware;  // LIBGL_ALWAYS_SOFTWARE
   std::string_view galliumDriver;        // GALLIUM_DRIVER
 };

@@ -133,10 +133,10 @@ TEST(Rasterization, CpuOnlyWithSoftwareGl) {
     const char* gallium;
     bool cpu;
   } cases[] = {
-      {true, "", "", false},          {false, "", "", true},        {true, "1", "", true},
-      {true, "true", "", true},       {true, "0", "", false},       {true, "false", "", false},
-      {true, "", "llvmpipe", true},   {true, "", "softpipe", true}, {true, "", "radeonsi", false},
-      {true, "", "iris", false},      {false, "0", "iris", true},
+      {true, "", "", false},        {false, "", "", true},        {true, "1", "", true},
+      {true, "true", "", true},     {true, "0", "", false},       {true, "false", "", false},
+      {true, "", "llvmpipe", true}, {true, "", "softpipe", true}, {true, "", "radeonsi", false},
+      {true, "", "iris", false},    {false, "0", "iris", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(rules::prefersCpuRasterization({c.renderNode, c.libglSoftware, c.gallium}), c.cpu)
