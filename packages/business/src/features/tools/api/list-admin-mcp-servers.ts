@@ -5,13 +5,11 @@ import { queryOptions, useQuery } from "@tanstack/react-query";
 import { consoleApi } from "../../../api/console-api";
 import { consoleQueryKeys } from "../../../query/console-query-keys";
 import { parseRecord } from "../../../validation/record";
-import { mcpServerListSchema, type McpServer, type McpServerRow } from "./tool-records";
+import { mcpServerListSchema, withoutApiKey, type McpServer } from "./tool-records";
 
 export async function listAdminMcpServers(): Promise<McpServer[]> {
   return parseRecord(mcpServerListSchema, await consoleApi.requestJSON("/admin/config/mcp"));
 }
-
-const withoutApiKey = ({ api_key: _key, ...row }: McpServer): McpServerRow => row;
 
 /** The named global configuration with its API key, read fresh and kept nowhere; null when it is gone. */
 export async function readAdminMcpServer(name: string): Promise<McpServer | null> {

@@ -59,6 +59,9 @@ export const mcpServerSchema = record({
 export type McpServer = z.output<typeof mcpServerSchema>;
 /** A configuration as the page lists it: everything but the API key. */
 export type McpServerRow = Omit<McpServer, "api_key">;
+
+/** A configuration as the query cache may hold it: everything but its API key. */
+export const withoutApiKey = ({ api_key: _key, ...row }: McpServer): McpServerRow => row;
 export const mcpServerListSchema = z
   .array(mcpServerSchema)
   .nullish()
