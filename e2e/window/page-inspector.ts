@@ -6,6 +6,7 @@
 import { randomBytes } from "node:crypto";
 import { request } from "node:http";
 import type { Socket } from "node:net";
+import { pollScript } from "./webdriver.ts";
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
@@ -220,19 +221,8 @@ export class PageInspector {
   }
 
   /** Runs `script` until it returns a truthy value (within `timeoutMs`) and returns that value. */
-  async waitFor<T>(script: string, timeoutMs = 10_000, args: unknown[] = []): Promise<T> {
-    const deadline = Date.now() + timeoutMs;
-    let last: unknown;
-    for (;;) {
-      try {
-        last = await this.execute<T>(script, args);
-        if (last) return last as T;
-      } catch (e) {
-        last = e;
-      }
-      if (Date.now() > deadline) throw new Error(`timed out waiting for: ${script} (last: ${String(last)})`);
-      await sleep(150);
-    }
+  waitFor<T>(script: string, timeoutMs = 10_000, args: unknown[] = []): Promise<T> {
+    return pollScript(() => this.execute<T>(script, args), script, timeoutMs);
   }
 
   close(): void {

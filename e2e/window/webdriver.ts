@@ -94,6 +94,25 @@ async function call<T>(method: string, url: string, body?: unknown): Promise<T> 
   return parsed.value as T;
 }
 
+/**
+ * Runs `run` (which runs `script` in a page) every 150 ms until it returns a truthy value, and returns
+ * that value; after `timeoutMs` fails with the script and its last result or error.
+ */
+export async function pollScript<T>(run: () => Promise<T>, script: string, timeoutMs: number): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let last: unknown;
+  for (;;) {
+    try {
+      last = await run();
+      if (last) return last as T;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for: ${script} (last: ${String(last)})`);
+    await sleep(150);
+  }
+}
+
 /** A running WebKitWebDriver process. */
 export class Driver {
   private constructor(
@@ -239,19 +258,8 @@ export class Session {
   }
 
   /** Waits until `script` (an async function body) returns a truthy value. */
-  async waitFor<T>(script: string, timeoutMs = 10_000, args: unknown[] = []): Promise<T> {
-    const deadline = Date.now() + timeoutMs;
-    let last: unknown;
-    for (;;) {
-      try {
-        last = await this.evaluate<T>(script, args);
-        if (last) return last as T;
-      } catch (e) {
-        last = e;
-      }
-      if (Date.now() > deadline) throw new Error(`timed out waiting for: ${script} (last: ${String(last)})`);
-      await sleep(150);
-    }
+  waitFor<T>(script: string, timeoutMs = 10_000, args: unknown[] = []): Promise<T> {
+    return pollScript(() => this.evaluate<T>(script, args), script, timeoutMs);
   }
 
   /** The first element matching the CSS `selector`; its WebDriver id. */
