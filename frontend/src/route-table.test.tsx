@@ -53,6 +53,23 @@ describe("entry redirect", () => {
     await waitFor(() => expect(router.state.location.pathname).toBe(lands), { timeout: 5000 });
   });
 
+  it("asks the host for the server address once on the way to the login form", async () => {
+    let reads = 0;
+    window.orvaneHost = {
+      App: {
+        GetServerBaseURI: async () => {
+          reads += 1;
+          return "";
+        },
+        SetServerBaseURI: async () => undefined,
+      },
+    };
+    const router = start("/");
+    await waitFor(() => expect(document.getElementById("loginServerBaseURI")).toBeTruthy(), { timeout: 5000 });
+    expect(router.state.location.pathname).toBe("/login");
+    expect(reads).toBe(1);
+  });
+
   it("a stored address the host refuses leads to the login page with the host's text", async () => {
     localStorage.setItem("orvane.desktop.server_base_uri", "https://bad.example");
     window.orvaneHost = {

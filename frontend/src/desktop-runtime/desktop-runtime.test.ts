@@ -14,10 +14,13 @@ const HISTORY_KEY = "orvane.desktop.server_base_uri_history";
 
 // Stands in for the host's bridge: keeps a base URI and refuses what the host refuses.
 function installHost(options: { hostURI?: string; fullscreen?: () => Promise<boolean> } = {}) {
-  const host = { uri: options.hostURI ?? "", calls: [] as string[] };
+  const host = { uri: options.hostURI ?? "", calls: [] as string[], reads: 0 };
   window.orvaneHost = {
     App: {
-      GetServerBaseURI: async () => host.uri,
+      GetServerBaseURI: async () => {
+        host.reads += 1;
+        return host.uri;
+      },
       SetServerBaseURI: async (uri: string) => {
         host.calls.push(`set ${uri}`);
         if (!/^https?:\/\/[^/]/.test(uri)) throw new Error("server base URI must be an http or https URL");
@@ -58,6 +61,26 @@ describe("server base URI with the host bridge", () => {
     installHost();
     localStorage.setItem(URI_KEY, "ftp://files.example.com");
     await expect(readServerBaseURI()).rejects.toThrow("server base URI must be an http or https URL");
+  });
+
+  it("asks the host once per run; a save is what the next read answers", async () => {
+    const host = installHost({ hostURI: "http://10.0.0.2:8080" });
+    const [first, second] = await Promise.all([readServerBaseURI(), readServerBaseURI()]);
+    expect([first, second, await readServerBaseURI()]).toEqual(Array(3).fill("http://10.0.0.2:8080"));
+    expect(await resolveChannelSocketURL()).toBe("ws://10.0.0.2:8080/api/ws/channel");
+    expect(host.reads).toBe(1);
+    await saveServerBaseURI("https://console.example.com/");
+    expect(await readServerBaseURI()).toBe("https://console.example.com");
+    expect(host.reads).toBe(1);
+  });
+
+  it("a refused address is asked about again on the next read", async () => {
+    const host = installHost();
+    localStorage.setItem(URI_KEY, "ftp://files.example.com");
+    await expect(readServerBaseURI()).rejects.toThrow("server base URI must be an http or https URL");
+    localStorage.setItem(URI_KEY, "https://console.example.com");
+    expect(await readServerBaseURI()).toBe("https://console.example.com");
+    expect(host.reads).toBe(2);
   });
 
   it("a refused save leaves storage unchanged", async () => {

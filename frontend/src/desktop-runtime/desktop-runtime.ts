@@ -64,10 +64,17 @@ export function normaliseServerBaseURI(input: string): string {
 }
 
 /**
- * The server base URI: the host's when it holds one, else the stored one,
- * which is then pushed into the host (a refusal rejects).
+ * What the host holds, per bridge: the host's address changes only through
+ * this module, so one answer serves the whole run (the entry route and the
+ * login page both need it before the first page). A failed read is not kept.
  */
-export async function readServerBaseURI(): Promise<string> {
+const knownBaseURI = new WeakMap<object, Promise<string>>();
+
+function hostApp(): object | undefined {
+  return typeof window === "undefined" ? undefined : window.orvaneHost?.App;
+}
+
+async function askHostForServerBaseURI(): Promise<string> {
   const getFromHost = hostAppMethod("GetServerBaseURI");
   if (getFromHost) {
     const fromHost = await getFromHost();
@@ -77,6 +84,24 @@ export async function readServerBaseURI(): Promise<string> {
   const setOnHost = hostAppMethod("SetServerBaseURI");
   if (stored !== "" && setOnHost) await setOnHost(stored);
   return stored;
+}
+
+/**
+ * The server base URI: the host's when it holds one, else the stored one,
+ * which is then pushed into the host (a refusal rejects). With a host, the
+ * host is asked once per run; without one, storage is read every time.
+ */
+export function readServerBaseURI(): Promise<string> {
+  const app = hostApp();
+  if (!app || !hostAppMethod("GetServerBaseURI")) return askHostForServerBaseURI();
+  const known = knownBaseURI.get(app);
+  if (known) return known;
+  const asked = askHostForServerBaseURI();
+  knownBaseURI.set(app, asked);
+  asked.catch(() => {
+    if (knownBaseURI.get(app) === asked) knownBaseURI.delete(app);
+  });
+  return asked;
 }
 
 /** Recently used server addresses, newest first, at most eight. */
@@ -90,6 +115,8 @@ export async function saveServerBaseURI(input: string): Promise<string> {
   const recent = listServerBaseURIHistory();
   const setOnHost = hostAppMethod("SetServerBaseURI");
   if (setOnHost) await setOnHost(normalised);
+  const app = hostApp();
+  if (app && setOnHost) knownBaseURI.set(app, Promise.resolve(normalised));
   localStore.write(SERVER_BASE_URI_STORAGE_KEY, normalised);
   localStore.write(SERVER_BASE_URI_HISTORY_STORAGE_KEY, JSON.stringify(uniqueRecent([normalised, ...recent])));
   return normalised;
