@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints the start-up figures of bench/start/run.sh: per side min / median / max,
-and the per-pair ratios client / minimal shell against the goals."""
+and the per-round ratios of each client side against the minimal shell (goals) and
+against the shell drawing on the CPU."""
 import json
 import statistics
 import sys
@@ -24,7 +25,13 @@ def spread(values, fmt="%7.0f"):
     return " ".join(fmt % v for v in (min(values), statistics.median(values), max(values)))
 
 
-client, shell = runs("client"), runs("baseline")
+SIDES = {
+    "client": "client login",
+    "signed": "client signed",
+    "shell": "minimal shell",
+    "shellcpu": "shell on CPU",
+}
+found = {side: runs(side) for side in SIDES}
 
 
 def settled(r):
@@ -33,37 +40,59 @@ def settled(r):
     return 0 < r["vc99_ms"] < 0.8 * r["t_mem_ms"]
 
 
-pairs = [(c, b) for c, b in zip(client, shell) if settled(c) and settled(b)]
-print(f"start: {len(client)} client runs, {len(shell)} minimal shell runs (min median max)")
-for name, rs in (("client", client), ("minimal shell", shell)):
+print("start: " + ", ".join(f"{len(rs)} {SIDES[side]} runs" for side, rs in found.items()) + " (min median max)")
+for side, rs in found.items():
+    name = SIDES[side]
     print(f"start: {name:13s} window mapped, ms  {spread([r['first_change_ms'] for r in rs])}")
     print(f"start: {name:13s} page painted, ms   {spread([r['vc99_ms'] for r in rs])}")
     print(f"start: {name:13s} idle PSS, MiB      {spread([r['pss_kb'] / 1024 for r in rs], '%7.1f')}")
-for name, rs in (("client", client), ("minimal shell", shell)):
+for side, rs in found.items():
     by = {}
     for r in rs:
         for proc in r["procs"]:
             by.setdefault(proc["comm"], []).append(proc["pss_kb"] / 1024)
     parts = ", ".join(f"{comm} {statistics.median(v):.1f}" for comm, v in sorted(by.items()))
-    print(f"start: {name:13s} idle PSS by process, median MiB: {parts}")
-if not pairs:
-    print("start: FAILED: no pair where both sides painted")
-    sys.exit(1)
-if len(pairs) < len(client):
-    print(f"start: {len(client) - len(pairs)} pairs left out: a side still changed in the last fifth of its run")
-painted = [c["vc99_ms"] / b["vc99_ms"] for c, b in pairs]
-pss = [c["pss_kb"] / b["pss_kb"] for c, b in pairs if b["pss_kb"] > 0]
-mapped_to_painted = [r["vc99_ms"] - r["first_change_ms"] for r in client if r["first_change_ms"] >= 0]
-print(f"start: client window mapped -> painted, ms {spread(mapped_to_painted)}")
-print(
-    f"start: login painted / minimal shell painted, per pair: median {statistics.median(painted):.2f} "
-    f"(min {min(painted):.2f}, max {max(painted):.2f}; goal <= {GOAL_PAINTED})"
-)
-print(
-    f"start: idle PSS client / minimal shell, per pair: median {statistics.median(pss):.3f} "
-    f"(min {min(pss):.3f}, max {max(pss):.3f}; goal <= {GOAL_PSS})"
-)
+    print(f"start: {SIDES[side]:13s} idle PSS by process, median MiB: {parts}")
+for side in ("client", "signed"):
+    spans = [r["vc99_ms"] - r["first_change_ms"] for r in found[side] if r["first_change_ms"] >= 0]
+    print(f"start: {SIDES[side]:13s} window mapped -> painted, ms {spread(spans)}")
+
+failed = False
+
+
+def ratios(side, against, what, goal_painted, goal_pss):
+    """Per-round ratios of one client side against one shell side; None goals are only shown."""
+    global failed
+    pairs = [(c, b) for c, b in zip(found[side], found[against]) if settled(c) and settled(b)]
+    label = f"{SIDES[side]} / {SIDES[against]}"
+    if not pairs:
+        print(f"start: {label}: FAILED: no round where both painted")
+        failed = True
+        return
+    left = min(len(found[side]), len(found[against])) - len(pairs)
+    note = f"; {left} rounds left out: a side still changed in the last fifth of its run" if left else ""
+    painted = [c["vc99_ms"] / b["vc99_ms"] for c, b in pairs]
+    pss = [c["pss_kb"] / b["pss_kb"] for c, b in pairs if b["pss_kb"] > 0]
+    goal = lambda g: f"; goal <= {g}" if g else ""
+    print(
+        f"start: {label}, {what} painted, per round: median {statistics.median(painted):.2f} "
+        f"(min {min(painted):.2f}, max {max(painted):.2f}{goal(goal_painted)}){note}"
+    )
+    print(
+        f"start: {label}, idle PSS, per round: median {statistics.median(pss):.3f} "
+        f"(min {min(pss):.3f}, max {max(pss):.3f}{goal(goal_pss)})"
+    )
+
+
+# The goals are set against the shell as WebKit draws by default; the shell drawing on the CPU
+# (as the client does where GL is software only) is the like-for-like memory comparison.
+ratios("client", "shell", "login page", GOAL_PAINTED, GOAL_PSS)
+ratios("signed", "shell", "signed-in frame", GOAL_PAINTED, GOAL_PSS)
+ratios("client", "shellcpu", "login page", None, None)
+ratios("signed", "shellcpu", "signed-in frame", None, None)
 # Another program holding the WebKit library shares its pages and lowers PSS.
-foreign = sum(r.get("foreign_webkit", 0) > 0 for r in client + shell)
+foreign = sum(r.get("foreign_webkit", 0) > 0 for rs in found.values() for r in rs)
 if foreign:
     print(f"start: note: in {foreign} runs other processes mapped the WebKit library at the sample")
+if failed:
+    sys.exit(1)
