@@ -209,13 +209,24 @@ describe("desktop window", { timeout: 600_000 }, () => {
 
   it("sends the window's request bodies with their length", async () => {
     // Bodies up to the window's read-ahead limit (4 MiB) go out with
-    // Content-Length; a longer one goes out chunked, still whole.
+    // Content-Length; page bytes that may be longer go by the upload route,
+    // and so with their length too, from fetch and XMLHttpRequest alike.
     const cases = await session.evaluate<unknown[]>(`
       const send = async (method, body) => {
         const res = await fetch("/api/v1/echo", body === undefined ? { method } : { method, body });
         const echo = await res.json();
         return [method, echo.method, echo.bodyLength, echo.contentLength ?? null, echo.transferEncoding ?? null];
       };
+      const sendXhr = (method, body) => new Promise((resolve, reject) => {
+        const xhr = new XMLHttpRequest();
+        xhr.open(method, "/api/v1/echo");
+        xhr.onload = () => {
+          const echo = JSON.parse(xhr.responseText);
+          resolve(["XHR " + method, echo.method, echo.bodyLength, echo.contentLength ?? null, echo.transferEncoding ?? null]);
+        };
+        xhr.onerror = () => reject(new Error("XMLHttpRequest failed"));
+        xhr.send(body);
+      });
       return [
         await send("POST", "hello body"),
         await send("POST", "ü"),
@@ -224,6 +235,9 @@ describe("desktop window", { timeout: 600_000 }, () => {
         await send("PUT", new Uint8Array(3 * 1024 * 1024).fill(7)),
         await send("PATCH", new Uint8Array(4 * 1024 * 1024).buffer),
         await send("POST", new Uint8Array(5 * 1024 * 1024)),
+        await send("POST", "x".repeat(2 * 1024 * 1024)),
+        await send("PUT", "é".repeat(3 * 1024 * 1024)),
+        await sendXhr("POST", new Uint8Array(6 * 1024 * 1024).buffer),
       ];`);
     const MiB = 1024 * 1024;
     assert.deepEqual(cases, [
@@ -233,7 +247,10 @@ describe("desktop window", { timeout: 600_000 }, () => {
       ["POST", "POST", 0, "0", null],
       ["PUT", "PUT", 3 * MiB, String(3 * MiB), null],
       ["PATCH", "PATCH", 4 * MiB, String(4 * MiB), null],
-      ["POST", "POST", 5 * MiB, null, "chunked"],
+      ["POST", "POST", 5 * MiB, String(5 * MiB), null],
+      ["POST", "POST", 2 * MiB, String(2 * MiB), null],
+      ["PUT", "PUT", 6 * MiB, String(6 * MiB), null],
+      ["XHR POST", "POST", 6 * MiB, String(6 * MiB), null],
     ]);
   });
 

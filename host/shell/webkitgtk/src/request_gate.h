@@ -19,6 +19,11 @@ namespace orvane::shell::rules {
 
 // The header that carries the per-run request key.
 inline constexpr std::string_view kRequestKeyHeader = "X-Orvane-Request-Key";
+// The window reads request bodies up to this size ahead to learn their
+// length. The console's script sends page bytes that may be longer by the
+// upload route, where WebKit's network process knows the length; only a longer
+// body the page cannot route that way (no listener) goes out chunked.
+inline constexpr std::size_t kKnownLengthLimit = 4 * 1024 * 1024;
 // The console origin as pages and the Origin header name it.
 inline constexpr std::string_view kConsoleOrigin = "orvane://console";
 // Answers to requests the console did not make itself (documents opened

@@ -7,7 +7,8 @@
 namespace orvane::shell {
 namespace {
 
-// `orvaneRequestKey` and `orvaneUploadOrigin` are declared in front of it.
+// `orvaneRequestKey`, `orvaneUploadOrigin` and `orvaneKnownLengthLimit` are
+// declared in front of it.
 constexpr const char* kScript = R"JS(
 (() => {
   const KEY_HEADER = orvaneRequestKeyHeader;
@@ -33,9 +34,19 @@ constexpr const char* kScript = R"JS(
     }
     return url.protocol === "orvane:" && url.host === "console" ? url : null;
   };
-  // Bodies the window cannot be given: they go to the upload listener.
-  const needsUploadRoute = (body) =>
+  // Bodies the window cannot be given go to the upload listener: Blob, File,
+  // FormData and streams. So do page bytes that may be longer than the window
+  // reads ahead (a string's UTF-8 form is at most three bytes per code unit),
+  // so that they too go out with their length; without a listener they stay
+  // on the window's way and go out chunked.
+  const mayBeLong = (body) => {
+    if (typeof body === "string") return body.length * 3 > orvaneKnownLengthLimit;
+    if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return body.byteLength > orvaneKnownLengthLimit;
+    return false;
+  };
+  const cannotBeGiven = (body) =>
     body instanceof NativeBlob || body instanceof NativeFormData || (NativeStream && body instanceof NativeStream);
+  const needsUploadRoute = (body) => cannotBeGiven(body) || (orvaneUploadOrigin !== "" && mayBeLong(body));
   const uploadURL = (url) => orvaneUploadOrigin + url.pathname + url.search;
   const noUploadRoute = () => new TypeError("uploads are not available in this window");
 
@@ -120,6 +131,7 @@ std::string consoleRequestScript(const std::string& key, const std::string& uplo
   script += "const orvaneRequestKeyHeader = " + literal(std::string(rules::kRequestKeyHeader)) + ";\n";
   script += "const orvaneRequestKey = " + literal(key) + ";\n";
   script += "const orvaneUploadOrigin = " + literal(uploadOrigin) + ";\n";
+  script += "const orvaneKnownLengthLimit = " + std::to_string(rules::kKnownLengthLimit) + ";\n";
   script += kScript;
   script += "}\n";
   return script;

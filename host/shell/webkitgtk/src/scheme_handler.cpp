@@ -23,9 +23,6 @@ namespace {
 // A writer blocks once this much is waiting, so a large body never piles up in
 // the shell however slowly the page reads it.
 constexpr int kStreamBuffer = 256 * 1024;
-// Request bodies up to this size are read ahead to learn their length (held
-// once per request thread at most); longer ones are forwarded chunked.
-constexpr std::size_t kKnownLengthLimit = 4 * 1024 * 1024;
 
 class GioBody final : public http::BodySource {
  public:
@@ -177,7 +174,7 @@ void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
         // WebKit hands over the body as a bare stream; its length is learned
         // by reading ahead, so that it goes on with Content-Length.
         http::PrefetchedBody framed(source);
-        if (hasBody) http::setBodyFraming(req.headers, framed.prefetch(kKnownLengthLimit));
+        if (hasBody) http::setBodyFraming(req.headers, framed.prefetch(rules::kKnownLengthLimit));
         SchemeWriter writer(std::move(owned), sandbox);
         handler->serve(req, framed, writer);
         writer.finish();
