@@ -1,7 +1,8 @@
 // Benchmark page for the work group canvas: window.canvasBench.draw(kind, workers) mounts either the
 // console's canvas (agent cards, the graph built and laid out from a work group) or the baseline,
 // React Flow with the same nodes at fixed positions drawn as default nodes, and reports the time
-// from the start of the render to the first frame with every node in the document measured and shown.
+// from the start of the render to the first frame in which every node in the document is shown and
+// the arrows are drawn.
 // window.canvasBench.frames(ms) records frame times while the runner pans and zooms.
 import { ReactFlow, ReactFlowProvider, type Edge, type Node } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
@@ -76,13 +77,16 @@ window.canvasBench = {
     root = createRoot(host);
     const start = performance.now();
     flushSync(() => root!.render(kind === "console" ? <Console workers={workers} /> : <Baseline workers={workers} />));
-    // React Flow hides nodes until it has measured them; the console's canvas puts only the nodes in
-    // view into the document, the baseline every node
+    // React Flow hides a node until it knows its size, and draws an edge only once it knows where
+    // both ends' connection points are; the console's canvas puts only the nodes in view into the
+    // document, the baseline every node. The same condition for both: nodes in the document, none
+    // hidden, and the edges drawn.
     for (;;) {
       await frame();
       const inDocument = host.querySelectorAll(".react-flow__node").length;
       const hidden = host.querySelectorAll(".react-flow__node[style*='visibility: hidden']").length;
-      if (inDocument > 0 && hidden === 0 && (kind === "console" || inDocument === workers + 1))
+      const edges = host.querySelectorAll(".react-flow__edge path").length;
+      if (inDocument > 0 && hidden === 0 && edges > 0 && (kind === "console" || inDocument === workers + 1))
         return { nodes: inDocument, ms: performance.now() - start };
       if (performance.now() - start > 30_000) throw new Error(`only ${inDocument - hidden} nodes shown`);
     }

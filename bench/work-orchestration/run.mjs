@@ -2,8 +2,10 @@
 // The work group canvas with a 400-agent group in Chromium, on a production build of its benchmark
 // page. Figures: time to the first laid-out draw (median of several runs) and frame times while the
 // view is panned and zoomed for 5 s (p50, p95). Baseline, measured in the same run: React Flow with
-// the same nodes at fixed positions drawn as default nodes. Goals: p95 frame <= 33 ms; first draw
-// and p95 frame at most 1.5x the baseline.
+// the same nodes at fixed positions drawn as default nodes. The two sides take turns (draws in
+// pairs whose order alternates, pan-and-zoom rounds in the order canvas, baseline, baseline,
+// canvas), so a change in the machine's load during the run falls on both. Goals: p95 frame
+// <= 33 ms; first draw and p95 frame at most 1.5x the baseline.
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { serveBenchPage } from "../page-build/bench-page.mjs";
@@ -11,8 +13,11 @@ import { serveBenchPage } from "../page-build/bench-page.mjs";
 const here = fileURLToPath(new URL(".", import.meta.url));
 const repo = resolve(here, "../..");
 const WORKERS = Number(process.env.CANVAS_BENCH_AGENTS ?? 400);
-const RUNS = Number(process.env.CANVAS_BENCH_RUNS ?? 5);
+const RUNS = Number(process.env.CANVAS_BENCH_RUNS ?? 15);
 const MOVE_MS = Number(process.env.CANVAS_BENCH_MOVE_MS ?? 5000);
+/** Pan-and-zoom rounds per side. */
+const MOVE_ROUNDS = Number(process.env.CANVAS_BENCH_MOVE_ROUNDS ?? 2);
+const KINDS = ["console", "baseline"];
 
 const { chromium } = await import(join(repo, "node_modules/playwright-core/index.mjs"));
 
@@ -49,20 +54,44 @@ try {
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   await page.goto(served.url);
   await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+  const draw = (kind, workers) => page.evaluate(([k, n]) => window.canvasBench.draw(k, n), [kind, workers]);
+  // warm-up: each side once small and once at full size, not counted
+  for (const kind of KINDS) {
+    await draw(kind, 10);
+    await draw(kind, WORKERS);
+  }
+  const runs = { console: [], baseline: [] };
+  for (let i = 0; i < RUNS; i++) {
+    for (const kind of i % 2 ? [...KINDS].reverse() : KINDS) runs[kind].push(await draw(kind, WORKERS));
+  }
+  const frames = { console: [], baseline: [] };
+  for (let round = 0; round < MOVE_ROUNDS; round++) {
+    for (const kind of round % 2 ? [...KINDS].reverse() : KINDS) {
+      await draw(kind, WORKERS);
+      frames[kind].push(...(await move(page)));
+    }
+  }
   const results = {};
-  for (const kind of ["console", "baseline"]) {
-    await page.evaluate(([k, n]) => window.canvasBench.draw(k, n), [kind, 10]); // warm-up
-    const runs = [];
-    for (let i = 0; i < RUNS; i++) runs.push(await page.evaluate(([k, n]) => window.canvasBench.draw(k, n), [kind, WORKERS]));
-    const frames = await move(page);
-    results[kind] = { nodes: runs[0].nodes, draw: median(runs.map((r) => r.ms)), p50: percentile(frames, 0.5), p95: percentile(frames, 0.95), frames: frames.length };
+  for (const kind of KINDS) {
+    const ms = runs[kind].map((r) => r.ms);
+    results[kind] = {
+      nodes: runs[kind][0].nodes,
+      draw: median(ms),
+      low: Math.min(...ms),
+      high: Math.max(...ms),
+      p50: percentile(frames[kind], 0.5),
+      p95: percentile(frames[kind], 0.95),
+      frames: frames[kind].length,
+    };
   }
   const c = results.console;
   const b = results.baseline;
   const line = (name, r) =>
-    `${name}: ${r.nodes} cards in the document, first laid-out draw ${r.draw.toFixed(1)} ms (median of ${RUNS}); pan and zoom ${MOVE_MS / 1000} s: ${r.frames} frames, p50 ${r.p50.toFixed(1)} ms, p95 ${r.p95.toFixed(1)} ms`;
+    `${name}: ${r.nodes} cards in the document, first laid-out draw ${r.draw.toFixed(1)} ms (median of ${RUNS}, ${r.low.toFixed(1)} to ${r.high.toFixed(1)}); pan and zoom ${MOVE_ROUNDS} x ${MOVE_MS / 1000} s: ${r.frames} frames, p50 ${r.p50.toFixed(1)} ms, p95 ${r.p95.toFixed(1)} ms`;
   console.log(line(`work group canvas, ${WORKERS} agents + manager`, c));
   console.log(line("baseline, React Flow default nodes at fixed positions", b));
+  const pairRatios = runs.console.map((r, i) => r.ms / runs.baseline[i].ms);
+  console.log(`first draw, canvas / baseline within each pair: median ${median(pairRatios).toFixed(3)}`);
   const drawRatio = c.draw / b.draw;
   const frameRatio = c.p95 / b.p95;
   console.log(`ratio canvas / baseline: first draw ${drawRatio.toFixed(3)}, p95 frame ${frameRatio.toFixed(3)}`);

@@ -426,3 +426,34 @@ benchTest(
   },
   { timeout: 240_000 },
 );
+
+benchTest(
+  "work orchestration: a large group puts only the cards in view into the document, with every arrow from them",
+  async (bench) => {
+    const { page } = bench;
+    await page.setViewportSize({ width: 1400, height: 900 });
+    // the most cards the document ever held, counted from before the console's first render
+    await bench.context.addInitScript(() => {
+      if (window.top !== window) return;
+      const w = window as unknown as { mostCards: number };
+      w.mostCards = 0;
+      new MutationObserver(() => {
+        w.mostCards = Math.max(w.mostCards, document.querySelectorAll("[data-testid=agent-card]").length);
+      }).observe(document, { childList: true, subtree: true });
+    });
+    await presetSignIn(bench);
+    await setLanguage(bench, "en-US");
+    const workers = 60;
+    await bench.control("workgroups/seed", { title: "Large group", agents: workers, edges: "fan" });
+    await openPage(page, bench.consoleURL);
+    await page.getByText(`${workers + 1} Agent`).waitFor();
+    // the management card sits at the top and its arrows run to every worker, most of them below
+    // the view: each arrow is drawn, also to the cards not in the document
+    await page.waitForFunction((n) => document.querySelectorAll(".react-flow__edge").length === n, workers);
+    const inDocument = await cards(page).count();
+    assert.ok(inDocument > 1 && inDocument < workers / 2, `${inDocument} cards in the document`);
+    const most = await page.evaluate(() => (window as unknown as { mostCards: number }).mostCards);
+    assert.ok(most < workers / 2, `the document held ${most} of ${workers + 1} cards at one time`);
+  },
+  { timeout: 120_000 },
+);

@@ -1,4 +1,4 @@
-import { Handle, Position, type Node, type NodeProps } from "@xyflow/react";
+import { Handle, Position, type Node, type NodeHandle, type NodeProps } from "@xyflow/react";
 import { ExternalLink } from "lucide-react";
 import { memo } from "react";
 import { useTranslation } from "react-i18next";
@@ -9,6 +9,34 @@ import { CARD_HEIGHT, CARD_WIDTH, type GraphNode } from "../model/graph";
 import { statusKey, tokenText } from "../model/card-text";
 
 export type AgentCardNode = Node<{ node: GraphNode; selected: boolean; pending: boolean }, "agent-card">;
+
+/** The side of a connection point: React Flow's handle, 6 px square, centred on the card's edge. */
+const HANDLE_SIZE = 6;
+
+/**
+ * Where the card's two connection points sit, as React Flow measures them: the target centred on
+ * the top edge, the source centred on the bottom edge. Given with every node (beside the card's
+ * fixed size), they let the canvas draw arrows and leave cards outside the view out of the document
+ * from the first frame, instead of drawing every card once only to measure it.
+ */
+export const CARD_HANDLES: NodeHandle[] = [
+  {
+    type: "target",
+    position: Position.Top,
+    x: (CARD_WIDTH - HANDLE_SIZE) / 2,
+    y: -HANDLE_SIZE / 2,
+    width: HANDLE_SIZE,
+    height: HANDLE_SIZE,
+  },
+  {
+    type: "source",
+    position: Position.Bottom,
+    x: (CARD_WIDTH - HANDLE_SIZE) / 2,
+    y: CARD_HEIGHT - HANDLE_SIZE / 2,
+    width: HANDLE_SIZE,
+    height: HANDLE_SIZE,
+  },
+];
 
 /**
  * One agent on the canvas: title and role, session link, a line of description, status and usage.

@@ -12,8 +12,17 @@ import {
 import "@xyflow/react/dist/style.css";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { autoLayout, INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM, type Graph, type Position } from "../model/graph";
-import { AgentCard, type AgentCardNode } from "./agent-card";
+import {
+  autoLayout,
+  CARD_HEIGHT,
+  CARD_WIDTH,
+  INITIAL_VIEWPORT,
+  MAX_ZOOM,
+  MIN_ZOOM,
+  type Graph,
+  type Position,
+} from "../model/graph";
+import { AgentCard, CARD_HANDLES, type AgentCardNode } from "./agent-card";
 import { CanvasControls } from "./canvas-controls";
 import { ConnectionPreview } from "./connection-preview";
 import { useDarkClass } from "./use-dark-class";
@@ -103,6 +112,10 @@ function CanvasBody(props: OrchestrationCanvasProps) {
         id: node.agentId,
         type: "agent-card",
         position: { x: node.x, y: node.y },
+        // known up front: no card has to be drawn before the canvas knows whether it is in view
+        initialWidth: CARD_WIDTH,
+        initialHeight: CARD_HEIGHT,
+        handles: CARD_HANDLES,
         data: {
           node,
           selected: node.agentId === props.selectedAgentId || node.agentId === pending,
