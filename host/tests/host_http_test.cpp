@@ -164,6 +164,14 @@ TEST(HostHttp, ForwardingOnlyForTheConsole) {
     if (r.status == 200) ++forwarded;
   }
   EXPECT_EQ(up.requests.load(), forwarded);
+  // A document opened under /api/ runs sandboxed; the console's fetches are
+  // answered as they are.
+  auto navigation = test::fetch("GET", p.origin + "/api/v1/echo", {"Sec-Fetch-Mode: navigate", "Sec-Fetch-Site: none"});
+  EXPECT_EQ(navigation.header("Content-Security-Policy"), "sandbox allow-forms allow-scripts allow-popups");
+  auto consoleFetch = test::fetch("GET", p.origin + "/api/v1/echo",
+                                  {"Sec-Fetch-Mode: cors", "Sec-Fetch-Dest: empty", "Sec-Fetch-Site: same-origin"});
+  EXPECT_EQ(consoleFetch.status, 200);
+  EXPECT_EQ(consoleFetch.header("Content-Security-Policy"), "<absent>");
   // A page of another site that links to the console's pages gets the usual
   // answers.
   EXPECT_EQ(test::fetch("GET", p.origin + "/", {"Sec-Fetch-Site: same-site"}).status, 200);

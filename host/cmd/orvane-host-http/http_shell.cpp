@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <functional>
+
 #include "orvane/bridge_message.h"
 #include "orvane/http/text.h"
 
@@ -11,7 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxBridgeBody = 1 << 20;
 constexpr const char* kBridgeScriptPath = "/__orvane/bridge.js";
-constexpr const char* kBridgePath = "/__orvane/bridge";
 
 // This program is not the installed client: an update helper started from it
 // would put the released window executable in its place. The check still runs
@@ -30,6 +31,32 @@ constexpr const char* kTransport = R"JS((method, args) =>
     const text = await response.text();
     return response.ok ? text : { error: text.trim() || "host call failed (" + response.status + ")" };
   }))JS";
+
+// Adds the sandbox policy to an answer that may become a server document,
+// and tells when a document (HTML) is shown that way.
+class SandboxingWriter final : public http::ResponseWriter {
+ public:
+  SandboxingWriter(http::ResponseWriter& out, std::function<void()> onDocument)
+      : out_(out), onDocument_(std::move(onDocument)) {}
+  void start(int status, const http::Headers& headers) override {
+    http::Headers all = headers;
+    all.push_back({"Content-Security-Policy", std::string(kSandboxPolicy)});
+    const std::string* type = http::findHeader(headers, "Content-Type");
+    if (onDocument_ && type && isHtml(*type)) onDocument_();
+    out_.start(status, all);
+  }
+  bool write(const char* data, std::size_t size) override { return out_.write(data, size); }
+  void finish() override { out_.finish(); }
+  bool peerGone() override { return out_.peerGone(); }
+
+ private:
+  static bool isHtml(std::string_view type) {
+    type = http::trimBlanks(type.substr(0, type.find(';')));
+    return http::equalsIgnoreCase(type, "text/html") || http::equalsIgnoreCase(type, "application/xhtml+xml");
+  }
+  http::ResponseWriter& out_;
+  std::function<void()> onDocument_;
+};
 
 void send(http::ResponseWriter& out, int status, const std::string& type, const std::string& body) {
   out.start(status, {{"Content-Type", type},
@@ -86,41 +113,27 @@ std::string injectBridgeTag(std::string_view html) {
   return out;
 }
 
-void Handler::setAuthorities(std::vector<std::string> authorities) { authorities_ = std::move(authorities); }
-
-bool Handler::isOwnAuthority(std::string_view authority) const {
-  for (const auto& a : authorities_) {
-    if (http::equalsIgnoreCase(a, authority)) return true;
-  }
-  return false;
-}
-
-bool Handler::isOwnOrigin(std::string_view origin) const {
-  static constexpr std::string_view kScheme = "http://";
-  return origin.size() > kScheme.size() && http::equalsIgnoreCase(origin.substr(0, kScheme.size()), kScheme) &&
-         isOwnAuthority(origin.substr(kScheme.size()));
-}
+void Handler::setAuthorities(std::vector<std::string> authorities) { gate_.setAuthorities(std::move(authorities)); }
 
 void Handler::serve(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) {
-  // Only the listen address is served: a page reached under another name
-  // (DNS rebinding) gets nothing.
-  const std::string* hostHeader = http::findHeader(request.headers, "Host");
-  if (!hostHeader || !isOwnAuthority(*hostHeader)) {
-    send(out, 421, "text/plain; charset=utf-8", "misdirected request\n");
-    return;
-  }
-  // Requests another page sends (with its Origin) are not the console's.
-  const std::string* origin = http::findHeader(request.headers, "Origin");
-  if (origin && !isOwnOrigin(*origin)) {
-    send(out, 403, "text/plain; charset=utf-8", "forbidden\n");
-    return;
-  }
-  std::string path = pathOf(request.target);
-  if (path == kBridgePath) {
-    serveBridge(request, body, out);
-    return;
+  GateDecision decision = gate_.decide(request);
+  if (decision.route == Route::Forward && decision.needsTicket && !documents_.take(request.target))
+    decision.route = Route::Refused;
+  // A server document shown to a navigation may post one form of its own.
+  std::function<void()> onDocument;
+  if (decision.route == Route::Forward && isNavigation(request))
+    onDocument = [this, &request] { documents_.add(request.target); };
+  SandboxingWriter sandboxed(out, std::move(onDocument));
+  http::ResponseWriter& answer = decision.sandbox ? static_cast<http::ResponseWriter&>(sandboxed) : out;
+  switch (decision.route) {
+    case Route::Misdirected: send(answer, 421, "text/plain; charset=utf-8", "misdirected request\n"); return;
+    case Route::Refused: send(answer, 403, "text/plain; charset=utf-8", "forbidden\n"); return;
+    case Route::Bridge: serveBridge(request, body, answer); return;
+    case Route::Forward: host_.consoleHandler().serve(request, body, answer); return;
+    case Route::Console: break;
   }
   if (request.method == "GET") {
+    std::string path = pathOf(request.target);
     if (path == kBridgeScriptPath) {
       send(out, 200, "text/javascript; charset=utf-8", assets::wrapBridgeScript(kTransport));
       return;
@@ -132,38 +145,13 @@ void Handler::serve(const http::Request& request, http::BodySource& body, http::
         return;
       }
     }
-    std::string file;
-    if (assets::targetToPath(request.target, file) && host_.console().find(file)) {
-      host_.consoleHandler().serve(request, body, out);
-      return;
-    }
   }
-  if (!isForwardedTarget(request.target)) {
-    host_.consoleHandler().serve(request, body, out);  // the proxy's own 404
-    return;
-  }
-  // Server documents opened under /api/ (a single sign-on page) keep the
-  // console's origin: they submit forms and run scripts there.
-  // The forwarding is only for the console's own requests: a browser marks
-  // requests started by other sites (links, forms, frames of another origin)
-  // as such.
-  const std::string* site = http::findHeader(request.headers, "Sec-Fetch-Site");
-  if (site && !http::equalsIgnoreCase(*site, "same-origin") && !http::equalsIgnoreCase(*site, "none")) {
-    send(out, 403, "text/plain; charset=utf-8", "forbidden\n");
-    return;
-  }
-  host_.consoleHandler().serve(request, body, out);
+  host_.consoleHandler().serve(request, body, out);  // the console's files, else the proxy's own 404
 }
 
 void Handler::serveBridge(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) {
   if (request.method != "POST") {
     send(out, 405, "text/plain; charset=utf-8", "method not allowed\n");
-    return;
-  }
-  // Only the console page itself may call the host.
-  const std::string* origin = http::findHeader(request.headers, "Origin");
-  if (!origin || !isOwnOrigin(*origin)) {
-    send(out, 403, "text/plain; charset=utf-8", "forbidden\n");
     return;
   }
   std::string text;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "orvane/host.h"
+#include "request_gate.h"
 
 namespace orvane::httpshell {
 
@@ -24,17 +25,16 @@ class Handler final : public http::Handler {
  public:
   explicit Handler(Host& host) : host_(host) {}
   // The names of the listen address as the page's origin writes them (the name
-  // it was given, and the address it is bound to); set before serving. Host and
-  // Origin must name one of them (letter case aside).
+  // it was given, and the address it is bound to); set before serving. Who may
+  // reach what is decided by RequestGate (request_gate.h).
   void setAuthorities(std::vector<std::string> authorities);
   void serve(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) override;
 
  private:
   void serveBridge(const http::Request& request, http::BodySource& body, http::ResponseWriter& out);
-  bool isOwnAuthority(std::string_view authority) const;
-  bool isOwnOrigin(std::string_view origin) const;
   Host& host_;
-  std::vector<std::string> authorities_;
+  RequestGate gate_;
+  DocumentTickets documents_;
 };
 
 }  // namespace orvane::httpshell

@@ -7,6 +7,7 @@ import { emailConfigFeature } from "./email-config.ts";
 import { meFeature } from "./me.ts";
 import { modelsFeature } from "./models.ts";
 import type { Feature } from "./registry.ts";
+import { serverDocumentsFeature } from "./server-documents.ts";
 import { sessionsFeature } from "./sessions.ts";
 import { setupFeature } from "./setup.ts";
 import { tokenUsageFeature } from "./token-usage.ts";
@@ -37,4 +38,5 @@ export const features: Feature[] = [
   triggersFeature,
   workGroupsFeature,
   connectionsFeature,
+  serverDocumentsFeature,
 ];
