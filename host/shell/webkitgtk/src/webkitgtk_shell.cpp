@@ -4,6 +4,7 @@
 #include "orvane/shell/webkitgtk.h"
 
 #include <glib-unix.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -136,6 +137,26 @@ bool systemPrefersDark() {
   return rules::prefersDarkScheme(preferDark, themeName.get() ? themeName.get() : "");
 }
 
+// Starting the window and the page leaves freed memory in this process's
+// heap that the allocator keeps for later (about 16 MiB measured on the
+// signed-in frame); once a page has loaded and settled it goes back to the
+// system. Allocations later simply take fresh pages again.
+constexpr guint kTrimAfterLoadSeconds = 3;
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  static guint pending = 0;  // main thread only
+  (void)data;
+  if (event != WEBKIT_LOAD_FINISHED || pending != 0) return;
+  pending = g_timeout_add_seconds(
+      kTrimAfterLoadSeconds,
+      +[](gpointer) -> gboolean {
+        malloc_trim(0);
+        pending = 0;
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+}
+
 WebKitWebView* buildWebView(Shell& shell) {
   auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
@@ -154,6 +175,7 @@ WebKitWebView* buildWebView(Shell& shell) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &shell);
   g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), &shell);
   g_signal_connect(view, "close", G_CALLBACK(onViewClose), &shell);
+  g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
   watchDownloads(shell, view);
   acceptFileDrops(shell, view);
   watchNotifications(shell, view);
