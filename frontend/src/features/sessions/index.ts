@@ -24,10 +24,20 @@ export { normalisePreviewPath, previewFileName } from "./session-preview-path";
 export type { ChunkedList } from "./chunked-list";
 export type { SessionWorkspaceProps, WorkspaceSlots } from "./components/session-workspace";
 
+const loadSessionWorkspace = () => import("./components/session-workspace");
+
 /** The session workspace page (its own chunk): the frame's workspace view fills its layout with it. */
 export const SessionWorkspace = lazy(() =>
-  import("./components/session-workspace").then((module) => ({ default: module.SessionWorkspace })),
+  loadSessionWorkspace().then((module) => ({ default: module.SessionWorkspace })),
 );
+
+/**
+ * Starts fetching the workspace's code before the frame first renders it (it is otherwise fetched
+ * only then). A failed fetch is left to that render to report.
+ */
+export function preloadSessionWorkspace(): void {
+  loadSessionWorkspace().catch(() => undefined);
+}
 
 /** The session management page, with the texts of the session list, expert sessions and capabilities. */
 export const sessionListManifest: FeatureManifest = {
