@@ -280,13 +280,10 @@ describe("desktop window", { timeout: 600_000 }, () => {
     { name: "while the server still sends", rate: 4 * 1024 * 1024 },
     { name: "while the server is quiet", rate: 0 },
   ]) {
-    // Reported as a to-do while it fails in some runs on a busy machine: the
-    // web view keeps the aborted request and goes on reading its answer (its
-    // end of the answer's socket stays open, so the host cannot tell), until
-    // the page does something else. Cancelling the body's reader as well ends
-    // it in every run seen so far.
-    const todo = "intermittent: the upstream sometimes stays open after the page's abort";
-    it(`stops the server's stream when the page aborts the request ${name}`, { todo }, async () => {
+    // On a busy machine the web view may keep the aborted request and go on
+    // reading its answer, so its end of the answer's socket stays open; the
+    // console's request script tells the window of the abort itself.
+    it(`stops the server's stream when the page aborts the request ${name}`, async () => {
       const size = 1024 * 1024 * 1024;
       const head = 4 * 1024 * 1024;
       const read = await session.evaluate<number>(`
@@ -305,6 +302,26 @@ describe("desktop window", { timeout: 600_000 }, () => {
       assert.ok(upstream.stream.written < size / 4, `${upstream.stream.written} bytes were sent after the abort`);
     });
   }
+
+  it("ends the server's request when the page aborts it before the answer begins", async () => {
+    const before = upstream.stream;
+    await session.evaluate(`
+      window.pendingAbort = new AbortController();
+      window.pendingAnswer = fetch("/api/v1/stream?size=1024&head=0&rate=0", { signal: window.pendingAbort.signal })
+        .then(() => "answered", (e) => e.name);
+      return true;`);
+    const arrived = Date.now() + 60_000;
+    while (upstream.stream === before && Date.now() < arrived) await sleep(50);
+    assert.notEqual(upstream.stream, before, "the request never reached the server");
+    const outcome = await session.evaluate<string>(`
+      window.pendingAbort.abort();
+      return await window.pendingAnswer;`);
+    assert.equal(outcome, "AbortError");
+    const deadline = Date.now() + 60_000;
+    while (!upstream.stream.closed && Date.now() < deadline) await sleep(100);
+    assert.equal(upstream.stream.closed, true, "the server's request stayed open after the page's abort");
+    assert.equal(upstream.stream.written, 0);
+  });
 
   it("refuses bridge calls from callers that are not the console", async () => {
     const post = `

@@ -5,7 +5,9 @@
 // no key), a refusal is a 403 with its text, a request without the key is
 // forwarded only on a ticket (sandboxed when forwarded) and has its body read
 // only when it is a form of plain text; the upload gate passes on only keyed
-// requests of the console origin to its own address, without the key.
+// requests of the console origin to its own address, without the key. Request
+// ids are taken off whole and read only when valid; an abort notice needs the
+// key.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 #include "orvane/api_proxy.h"
 #include "orvane/http/text.h"
+#include "page_aborts.h"
 #include "request_gate.h"
 #include "upload_gate.h"
 
@@ -109,6 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   http::Headers stripped = req.headers;
   shell::rules::stripRequestKey(stripped);
   check(!shell::rules::hasRequestKey(stripped, kKey));
+
+  http::Headers withoutId = req.headers;
+  auto id = shell::rules::takeRequestId(withoutId);
+  check(!id || shell::rules::validRequestId(*id));
+  check(!http::findHeader(withoutId, std::string(shell::rules::kRequestIdHeader)));
+  if (auto notice = shell::rules::abortNoticeId(req, kKey)) {
+    check(keyed && req.method == "POST" && shell::rules::validRequestId(*notice));
+    shell::rules::PageAborts aborts;
+    aborts.abort(*notice);
+    auto flag = aborts.watch(*notice);
+    check(flag && flag->load());
+  }
 
   Recorder inner;
   shell::UploadGate gate(inner, std::string(kKey), std::string(kHost));

@@ -2,16 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "page_aborts.h"
 #include "request_gate.h"
 
 namespace orvane::shell {
 namespace {
 
-// `orvaneRequestKey`, `orvaneUploadOrigin` and `orvaneKnownLengthLimit` are
-// declared in front of it.
+// The `orvane...` constants it uses are declared in front of it.
 constexpr const char* kScript = R"JS(
 (() => {
   const KEY_HEADER = orvaneRequestKeyHeader;
+  const ID_HEADER = orvaneRequestIdHeader;
   const nativeFetch = window.fetch;
   const NativeRequest = window.Request;
   const NativeHeaders = window.Headers;
@@ -22,6 +23,7 @@ constexpr const char* kScript = R"JS(
   const nativeOpen = xhr.open;
   const nativeSend = xhr.send;
   const nativeSetHeader = xhr.setRequestHeader;
+  const nativeAbort = xhr.abort;
   const INIT_FIELDS = ["method", "headers", "body", "mode", "credentials", "cache", "redirect", "referrer",
     "referrerPolicy", "integrity", "keepalive", "signal", "priority", "duplex"];
 
@@ -48,6 +50,17 @@ constexpr const char* kScript = R"JS(
     body instanceof NativeBlob || body instanceof NativeFormData || (NativeStream && body instanceof NativeStream);
   const needsUploadRoute = (body) => cannotBeGiven(body) || (orvaneUploadOrigin !== "" && mayBeLong(body));
   const uploadURL = (url) => orvaneUploadOrigin + url.pathname + url.search;
+
+  // The window is not told when the page aborts a request it serves, so each
+  // request through the window carries an id, and an abort is posted to the
+  // window under that id.
+  const idTag = Math.random().toString(36).slice(2, 10) || "0";
+  let sentCount = 0;
+  const nextId = () => idTag + "-" + (++sentCount).toString(36);
+  const tellAbort = (id) => {
+    nativeFetch.call(window, orvaneConsoleOrigin + orvaneAbortPath + "?id=" + id,
+      { method: "POST", headers: { [KEY_HEADER]: orvaneRequestKey } }).catch(() => {});
+  };
   const noUploadRoute = () => new TypeError("uploads are not available in this window");
 
   const wrappedFetch = function fetch(input, init) {
@@ -69,9 +82,12 @@ constexpr const char* kScript = R"JS(
       try {
         request = new NativeRequest(input, options);
         request.headers.set(KEY_HEADER, orvaneRequestKey);
+        request.headers.set(ID_HEADER, nextId());
       } catch (e) {
         return Promise.reject(e);
       }
+      const id = request.headers.get(ID_HEADER);
+      request.signal.addEventListener("abort", () => tellAbort(id), { once: true });
       return nativeFetch.call(window, request);
     }
     if (!orvaneUploadOrigin) return Promise.reject(noUploadRoute());
@@ -112,10 +128,18 @@ constexpr const char* kScript = R"JS(
         if (!orvaneUploadOrigin) throw noUploadRoute();
         nativeOpen.call(this, s.method, uploadURL(s.url), ...s.rest);
         for (const [name, value] of s.headers) nativeSetHeader.call(this, name, value);
+      } else {
+        s.id = nextId();
+        nativeSetHeader.call(this, ID_HEADER, s.id);
       }
       nativeSetHeader.call(this, KEY_HEADER, orvaneRequestKey);
     }
     return nativeSend.call(this, body);
+  };
+  xhr.abort = function abort() {
+    const s = state.get(this);
+    if (s && s.id && this.readyState !== XMLHttpRequest.DONE) tellAbort(s.id);
+    return nativeAbort.call(this);
   };
 })();
 )JS";
@@ -132,6 +156,9 @@ std::string consoleRequestScript(const std::string& key, const std::string& uplo
   script += "const orvaneRequestKey = " + literal(key) + ";\n";
   script += "const orvaneUploadOrigin = " + literal(uploadOrigin) + ";\n";
   script += "const orvaneKnownLengthLimit = " + std::to_string(rules::kKnownLengthLimit) + ";\n";
+  script += "const orvaneRequestIdHeader = " + literal(std::string(rules::kRequestIdHeader)) + ";\n";
+  script += "const orvaneConsoleOrigin = " + literal(std::string(rules::kConsoleOrigin)) + ";\n";
+  script += "const orvaneAbortPath = " + literal(std::string(rules::kAbortPath)) + ";\n";
   script += kScript;
   script += "}\n";
   return script;

@@ -4,7 +4,9 @@
 // XMLHttpRequest. Requests to the console origin get the request key;
 // requests whose body WebKit cannot hand to the window (Blob, File, FormData,
 // stream, or a Request object with a body), and page bytes that may be longer
-// than the window reads ahead, go to the upload listener instead.
+// than the window reads ahead, go to the upload listener instead. Requests
+// through the window carry an id, and the script posts the id to the window
+// when the page aborts one.
 #include <string>
 
 namespace orvane::shell {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "main_loop.h"
@@ -72,11 +73,18 @@ void answerText(WebKitURISchemeRequest* request, int status, std::string_view te
                  {{"Content-Type", "text/plain; charset=utf-8"}, {"X-Content-Type-Options", "nosniff"}});
 }
 
+// An empty answer of the window itself (main thread).
+void answerNoContent(WebKitURISchemeRequest* request) {
+  auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new());
+  finishResponse(request, stream.get(), 0, 204, {});
+}
+
 // Streams one response: status and headers go to WebKit on the main thread;
 // the body goes through a local socket whose read end WebKit consumes.
 class SchemeWriter final : public http::ResponseWriter {
  public:
-  SchemeWriter(GRef<WebKitURISchemeRequest> request, bool sandbox) : request_(std::move(request)), sandbox_(sandbox) {}
+  SchemeWriter(GRef<WebKitURISchemeRequest> request, bool sandbox, rules::PageAborts::Flag aborted)
+      : request_(std::move(request)), aborted_(std::move(aborted)), sandbox_(sandbox) {}
   ~SchemeWriter() override {
     fd_.reset();
     if (!started_)
@@ -107,7 +115,7 @@ class SchemeWriter final : public http::ResponseWriter {
   }
 
   bool write(const char* data, std::size_t size) override {
-    if (!started_ || gone_ || fd_.get() < 0) return false;
+    if (!started_ || abortedByPage() || fd_.get() < 0) return false;
     while (size > 0) {
       ssize_t n = send(fd_.get(), data, size, MSG_NOSIGNAL);
       if (n < 0) {
@@ -123,9 +131,11 @@ class SchemeWriter final : public http::ResponseWriter {
 
   void finish() override { fd_.reset(); }
 
-  // WebKit closes its end when the page aborts the request or leaves.
+  // The page's script says when the page aborts the request, also before the
+  // answer has begun; WebKit closes its end when the page leaves (and mostly,
+  // not always, when it aborts).
   bool peerGone() override {
-    if (gone_) return true;
+    if (abortedByPage()) return true;
     if (!started_ || fd_.get() < 0) return false;
     pollfd p{fd_.get(), POLLOUT, 0};
     if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) gone_ = true;
@@ -133,7 +143,13 @@ class SchemeWriter final : public http::ResponseWriter {
   }
 
  private:
+  bool abortedByPage() {
+    if (!gone_ && aborted_ && aborted_->load()) gone_ = true;
+    return gone_;
+  }
+
   GRef<WebKitURISchemeRequest> request_;
+  rules::PageAborts::Flag aborted_;
   UniqueFd fd_;
   bool sandbox_ = false;
   bool started_ = false;
@@ -157,29 +173,41 @@ void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   http::Request req = std::move(*parsed);
+  if (auto id = rules::abortNoticeId(req, shell.requestKey)) {
+    shell.aborts.abort(*id);
+    return answerNoContent(request);
+  }
   // Decided before the body is touched: asking WebKit for a body that refers
   // to a Blob or File ends the process.
   rules::GateDecision gate =
       rules::gateConsoleRequest(req, shell.requestKey, [&] { return shell.tickets.take(uri ? uri : "", req.method); });
   if (!gate.forward) return answerText(request, gate.status, gate.text);
   rules::stripRequestKey(req.headers);
+  std::optional<std::string> id = rules::takeRequestId(req.headers);
+  rules::PageAborts::Flag aborted = id ? shell.aborts.watch(*id) : nullptr;
+  if (!aborted) id.reset();
   GRef<GInputStream> body;
   if (gate.readBody) body = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   http::Handler* handler = shell.config->handler;
   bool queued =
       postWork(shell.requests, [handler, sandbox = gate.sandbox, owned = GRef<WebKitURISchemeRequest>::retain(request),
-                                body = std::move(body), req = std::move(req)]() mutable {
+                                body = std::move(body), req = std::move(req), aborts = &shell.aborts, id,
+                                aborted = std::move(aborted)]() mutable {
         bool hasBody = static_cast<bool>(body);
         GioBody source(std::move(body));
         // WebKit hands over the body as a bare stream; its length is learned
         // by reading ahead, so that it goes on with Content-Length.
         http::PrefetchedBody framed(source);
         if (hasBody) http::setBodyFraming(req.headers, framed.prefetch(rules::kKnownLengthLimit));
-        SchemeWriter writer(std::move(owned), sandbox);
+        SchemeWriter writer(std::move(owned), sandbox, std::move(aborted));
         handler->serve(req, framed, writer);
         writer.finish();
+        if (id) aborts->release(*id);
       });
-  if (!queued) failRequest(request, "the window is closing");
+  if (!queued) {
+    if (id) shell.aborts.release(*id);
+    failRequest(request, "the window is closing");
+  }
 }
 
 }  // namespace

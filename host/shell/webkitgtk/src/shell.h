@@ -16,6 +16,7 @@
 #include "orvane/run_context.h"
 #include "orvane/shell.h"
 #include "orvane/worker_pool.h"
+#include "page_aborts.h"
 #include "request_gate.h"
 #include "upload_gate.h"
 
@@ -69,6 +70,7 @@ struct Shell {
   std::string requestKey;   // only the console's request script knows it
   UploadListener uploads;
   rules::NavigationTickets tickets;  // main thread
+  rules::PageAborts aborts;          // requests the page aborted (any thread)
   GRef<GtkApplication> app;
   GtkWindow* window = nullptr;    // owned by GTK while open
   WebKitWebView* view = nullptr;  // owned by the window
