@@ -45,6 +45,10 @@ export default defineConfig({
     sourcemap: false,
     chunkSizeWarningLimit: 1024,
     rolldownOptions: {
+      // Non-ASCII characters are written as escapes: a script with a single
+      // character beyond Latin-1 (a Chinese text) is otherwise held as UTF-16
+      // by the web view's engine, twice the memory of the same code as bytes.
+      output: { charset: "ascii" },
       treeshake: {
         // The console's own modules count as free of side effects, so a
         // feature's index.ts (its manifest next to its page components) adds
