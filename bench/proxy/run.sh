@@ -5,8 +5,9 @@
 #     against the small C++ upstream (its own work per request is next to
 #     nothing, so the forwarding's cost shows in full) and nginx, a standard
 #     event-driven reverse proxy, on the same upstream in the same run (nginx
-#     is installed here when missing and the machine allows it): the goal is
-#     at least nginx's throughput and no more added p99 than nginx adds;
+#     is installed here when missing and the machine allows it), the two
+#     measured in alternating pairs (BENCH_PAIRS): the goal is at least
+#     nginx's throughput and no more added p99 than nginx adds;
 #  1b. many connections at once (64, 256, 1,000): errors, the host's threads
 #     (bounded workers) and its memory;
 #  2. the latency one request gains when nothing queues (one connection);
@@ -73,13 +74,6 @@ measure() {
 }
 row() { printf '  %-28s %10.0f req/s  p50 %7.3f ms  p99 %7.3f ms\n' "$1" "$rps" "$p50" "$p99"; }
 
-echo "proxy: small JSON GET, wrk -t2 -c$CONNECTIONS -d$DURATION, load average $(cut -d' ' -f1 /proc/loadavg)"
-measure "$upstream/api/v1/ping" 2 "$CONNECTIONS"; d_rps=$rps d_p99=$p99; row "direct" 
-measure "$host/api/v1/ping" 2 "$CONNECTIONS"; p_rps=$rps p_p99=$p99; row "through the host"
-awk -v a="$p_rps" -v b="$d_rps" -v x="$p_p99" -v y="$d_p99" 'BEGIN {
-  r = a/b; d = x-y
-  printf "  throughput ratio %.2f (goal >= 0.80: %s), added p99 %.3f ms (goal <= 1 ms: %s)\n",
-    r, (r >= 0.8 ? "met" : "NOT met"), d, (d <= 1 ? "met" : "NOT met") }'
 # nginx serves as the reference; it is installed only for this comparison.
 nginx_bin=$(command -v nginx || true)
 if [ -z "$nginx_bin" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
@@ -107,7 +101,38 @@ CONF
   pids+=("$!")
   for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/api/v1/ping" >/dev/null 2>&1 && break; sleep 0.05; done
   nginx_url="http://127.0.0.1:$port"
-  measure "$nginx_url/api/v1/ping" 2 "$CONNECTIONS"; n_rps=$rps; n_p99=$p99; row "nginx, 1 worker"
+fi
+
+# Busy connections: the direct figure first, then the host and nginx in
+# alternating pairs (BENCH_PAIRS, default 3; the order flips every pair), so
+# that both sides see the same machine; the medians are compared.
+PAIRS=${BENCH_PAIRS:-3}
+median() { sort -g | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+echo "proxy: small JSON GET, wrk -t2 -c$CONNECTIONS -d$DURATION, load average $(cut -d' ' -f1 /proc/loadavg)"
+measure "$upstream/api/v1/ping" 2 "$CONNECTIONS"; d_rps=$rps d_p99=$p99; row "direct"
+: >"$tmp/host.runs"; : >"$tmp/nginx.runs"
+for i in $(seq "$PAIRS"); do
+  sides="host nginx"; [ $((i % 2)) = 0 ] && sides="nginx host"
+  for side in $sides; do
+    if [ "$side" = host ]; then
+      measure "$host/api/v1/ping" 2 "$CONNECTIONS"; row "through the host ($i)"
+      echo "$rps $p99" >>"$tmp/host.runs"
+    elif [ -n "$nginx_url" ]; then
+      measure "$nginx_url/api/v1/ping" 2 "$CONNECTIONS"; row "nginx, 1 worker ($i)"
+      echo "$rps $p99" >>"$tmp/nginx.runs"
+    fi
+  done
+done
+p_rps=$(cut -d' ' -f1 "$tmp/host.runs" | median); p_p99=$(cut -d' ' -f2 "$tmp/host.runs" | median)
+printf '  %-28s %10.0f req/s  p99 %7.3f ms\n' "host, median of $PAIRS" "$p_rps" "$p_p99"
+awk -v a="$p_rps" -v b="$d_rps" -v x="$p_p99" -v y="$d_p99" 'BEGIN {
+  r = a/b; d = x-y
+  printf "  throughput ratio %.2f (goal >= 0.80: %s), added p99 %.3f ms (goal <= 1 ms: %s)\n",
+    r, (r >= 0.8 ? "met" : "NOT met"), d, (d <= 1 ? "met" : "NOT met") }'
+if [ -n "$nginx_url" ]; then
+  n_rps=$(cut -d' ' -f1 "$tmp/nginx.runs" | median); n_p99=$(cut -d' ' -f2 "$tmp/nginx.runs" | median)
+  printf '  %-28s %10.0f req/s  p99 %7.3f ms\n' "nginx, median of $PAIRS" "$n_rps" "$n_p99"
+  paste -d' ' "$tmp/host.runs" "$tmp/nginx.runs" | awk '{printf "%s%.2f", (NR>1 ? ", " : "  host / nginx by pair: "), $1/$3} END {print ""}'
   awk -v a="$p_rps" -v n="$n_rps" -v b="$d_rps" -v x="$p_p99" -v y="$d_p99" -v z="$n_p99" 'BEGIN {
     printf "  nginx ratio to direct %.2f; the host reaches %.2f of nginx (goal >= 1.00: %s)\n",
       n/b, a/n, (a/n >= 1 ? "met" : "NOT met")

@@ -16,7 +16,6 @@ namespace orvane {
 
 namespace {
 
-constexpr long kMaxIdleConnections = 256;
 // How far into an exchange the reader is first asked whether it left, and how
 // often after that. Asking costs a system call; a quick exchange never asks.
 constexpr std::chrono::milliseconds kLeaveCheckInterval{200};
@@ -250,8 +249,12 @@ struct DesktopAPIProxy::Base {
 };
 
 // ---------------------------------------------------------------------------
-// Transfer handles are reused so that their connections stay open between
-// requests; a share object lets every handle use every open connection.
+// Transfer handles are reused (the one given back last is taken first), and
+// each keeps its own connections open between requests: at most one per
+// request running at once, as many as there are handles. Sharing one
+// connection cache between the handles instead cost every request several
+// turns of a lock all workers contend for (measured: the threads then spent
+// more time waking each other than forwarding). TLS sessions are still shared.
 
 struct DesktopAPIProxy::Pool {
   CURLSH* share = nullptr;
@@ -265,8 +268,6 @@ struct DesktopAPIProxy::Pool {
     curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Pool::lock);
     curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Pool::unlock);
     curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   }
   ~Pool() {
@@ -306,9 +307,7 @@ struct DesktopAPIProxy::Pool {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Exchange::onProgress);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
-    // Idle connections kept in the shared cache; the default (a handful) closes
-    // connections as soon as more requests than that run at once.
-    curl_easy_setopt(h, CURLOPT_MAXCONNECTS, kMaxIdleConnections);
+
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 128L * 1024L);
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 128L * 1024L);
     return h;

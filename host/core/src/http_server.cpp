@@ -96,10 +96,10 @@ class Reader {
   long read(char* dst, std::size_t size) {
     if (pos_ == end_) {
       // Large reads go straight to the caller's buffer.
-      if (size >= kReadBuffer) {
+      if (size >= kReadBuffer && !ended_) {
         while (true) {
           ssize_t n = ::recv(fd_, dst, size, 0);
-          if (n < 0 && errno == EINTR) continue;
+          if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
           return n < 0 ? -1 : static_cast<long>(n);
         }
       }
@@ -113,6 +113,27 @@ class Reader {
 
   bool buffered() const { return pos_ < end_; }
 
+  // Waits for the next bytes as long as the socket's receive timeout allows:
+  // true when data, the end of the stream or an error came (the next read
+  // tells which), false when the time ran out. One call instead of a poll
+  // followed by the read.
+  bool await() {
+    if (buffered() || ended_) return true;
+    if (buf_.empty()) buf_.resize(kReadBuffer);
+    while (true) {
+      ssize_t n = ::recv(fd_, buf_.data(), buf_.size(), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+      pos_ = 0;
+      end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+      if (n <= 0) {
+        ended_ = true;
+        failed_ = n < 0;
+      }
+      return true;
+    }
+  }
+
   // Frees the buffer while nothing is in it (an idle connection).
   void release() {
     if (buffered()) return;
@@ -122,12 +143,16 @@ class Reader {
 
  private:
   bool fill() {
+    if (ended_) return false;
     if (buf_.empty()) buf_.resize(kReadBuffer);
     pos_ = end_ = 0;
     while (true) {
       ssize_t n = ::recv(fd_, buf_.data(), buf_.size(), 0);
-      if (n < 0 && errno == EINTR) continue;
+      // The receive timeout (see Server::accepted) only paces waitForNext;
+      // a read in the middle of a request waits on.
+      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
       if (n <= 0) {
+        ended_ = true;
         failed_ = n < 0;
         return false;
       }
@@ -140,6 +165,7 @@ class Reader {
   std::vector<char> buf_;
   std::size_t pos_ = 0, end_ = 0;
   bool failed_ = false;
+  bool ended_ = false;  // end of stream or error seen
 };
 
 // The request body, framed by Content-Length or chunked coding.
@@ -436,7 +462,10 @@ void Server::stop() {
   bool ended = pool_.stop(std::chrono::seconds(5));
   std::lock_guard lock(mu_);
   // Connections still queued or watched were never picked up again.
-  if (ended) connections_.clear();
+  if (ended) {
+    connections_.clear();
+    connectionCount_ = 0;
+  }
   if (pollFd_ >= 0) ::close(pollFd_);
   if (wakeFd_ >= 0) ::close(wakeFd_);
   pollFd_ = wakeFd_ = -1;
@@ -482,6 +511,11 @@ void Server::watchLoop() {
 void Server::accepted(int fd) {
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  // Reads give up after this long (the reader tries again, except while a
+  // worker waits for the next request: it looks whether it is needed
+  // elsewhere).
+  timeval idleCheck{0, kIdleCheckMs * 1000};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idleCheck, sizeof idleCheck);
   Connection* c;
   bool crowded;
   {
@@ -489,6 +523,7 @@ void Server::accepted(int fd) {
     auto owned = std::make_unique<Connection>(fd, true);
     c = owned.get();
     connections_.emplace(fd, std::move(owned));
+    connectionCount_ = connections_.size();
     ++accepted_;
     crowded = connections_.size() > pool_.maxThreads();
   }
@@ -513,18 +548,16 @@ void Server::serve(Connection* c) {
 }
 
 // True when the next request on `c` should be read by this worker: data is
-// there, or no other connection waits for a worker. False: hand it back.
+// there, or every open connection can have a worker of its own. False: hand
+// it back. (While that holds, a connection queued for a worker is only
+// waiting for a thread to wake or start: it is not a reason to hand this one
+// back, which would cost the watcher, the queue and another worker's wake-up
+// for its next request.)
 bool Server::waitForNext(Connection& c) {
   if (c.in.buffered()) return true;
   while (!stopping_) {
-    if (pool_.queued() > 0) return false;
-    {
-      std::lock_guard lock(mu_);
-      if (connections_.size() > pool_.maxThreads()) return false;
-    }
-    pollfd p{c.fd, POLLIN, 0};
-    int r = ::poll(&p, 1, kIdleCheckMs);
-    if (r != 0) return true;  // data, end of stream or an error: the read tells
+    if (connectionCount_.load(std::memory_order_relaxed) > pool_.maxThreads()) return false;
+    if (c.in.await()) return true;  // data, end of stream or an error: the read tells
   }
   return true;
 }
@@ -545,6 +578,7 @@ void Server::park(Connection* c) {
 void Server::drop(Connection* c) {
   std::lock_guard lock(mu_);
   connections_.erase(c->fd);
+  connectionCount_ = connections_.size();
 }
 
 void Server::serveSocket(int fd) {

@@ -72,6 +72,8 @@ class Server {
   std::thread watchThread_;
   std::mutex mu_;
   std::map<int, std::unique_ptr<Connection>> connections_;
+  // connections_.size(), readable without the lock (asked after every request).
+  std::atomic<std::size_t> connectionCount_{0};
 };
 
 }  // namespace orvane::http
