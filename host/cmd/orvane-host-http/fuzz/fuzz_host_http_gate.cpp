@@ -5,6 +5,7 @@
 // with `Origin: null` only a text form navigation on a document's ticket; an
 // answer that may become a document under /api/ is always sandboxed. Tickets
 // never let an address out of the folder of the document that left them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,9 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (tickets.take(request.target)) {
     std::string_view path = request.target;
     path = path.substr(0, path.find_first_of("?#"));
-    check(path.starts_with("/api/v1/sso/") && path.find("/..") == std::string_view::npos &&
-          path.find("/./") == std::string_view::npos && path.find("%2e") == std::string_view::npos &&
+    check(path.starts_with("/api/v1/sso/") && path.find("%2e") == std::string_view::npos &&
           path.find("%2E") == std::string_view::npos);
+    for (std::size_t start = 0; start <= path.size();) {
+      std::size_t end = std::min(path.find('/', start), path.size());
+      std::string_view segment = path.substr(start, end - start);
+      check(segment != "." && segment != "..");
+      start = end + 1;
+    }
   }
   return 0;
 }
