@@ -31,10 +31,7 @@ bool fromOwnSite(const http::Request& request) {
 // A body a form sends as one block of text (no files), or none at all.
 bool hasTextBodyOrNone(const http::Request& request) {
   if (http::equalsIgnoreCase(request.method, "GET") || http::equalsIgnoreCase(request.method, "HEAD")) return true;
-  std::string_view type = header(request, "Content-Type");
-  type = http::trimBlanks(type.substr(0, type.find(';')));
-  return http::equalsIgnoreCase(type, "application/x-www-form-urlencoded") ||
-         http::equalsIgnoreCase(type, "text/plain");
+  return isTextFormType(header(request, "Content-Type"));
 }
 
 // Any "." or ".." segment, or a percent-encoded dot: the address could lead

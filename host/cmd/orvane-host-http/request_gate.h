@@ -18,12 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "orvane/api_proxy.h"
 #include "orvane/http/handler.h"
 
 namespace orvane::httpshell {
 
 // The policy on answers that may become documents under /api/.
-inline constexpr std::string_view kSandboxPolicy = "sandbox allow-forms allow-scripts allow-popups";
+inline constexpr std::string_view kSandboxPolicy = kServerDocumentSandbox;
 inline constexpr std::string_view kBridgePath = "/__orvane/bridge";
 
 enum class Route {

@@ -409,6 +409,12 @@ bool isForwardedTarget(std::string_view target) {
   return splitForwardTarget(target, path, query);
 }
 
+bool isTextFormType(std::string_view contentType) {
+  std::string_view media = http::trimBlanks(contentType.substr(0, contentType.find(';')));
+  return http::equalsIgnoreCase(media, "application/x-www-form-urlencoded") ||
+         http::equalsIgnoreCase(media, "text/plain");
+}
+
 std::string forwardingURL(const std::string& baseURI, std::string_view target) {
   URLParts parts;
   std::string path, query;

@@ -51,6 +51,16 @@ std::string normalizeBaseURI(const std::string& raw);
 // resolved, is under /api/); other targets get its 404.
 bool isForwardedTarget(std::string_view target);
 
+// A document the server returns under /api/ to a navigation (a single sign-on
+// page) is answered with this policy: it runs in an opaque origin, without the
+// console's storage, bridge or forwarding.
+inline constexpr std::string_view kServerDocumentSandbox = "sandbox allow-forms allow-scripts allow-popups";
+
+// True when a Content-Type names a form sent as one block of text
+// (application/x-www-form-urlencoded or text/plain, parameters aside): such a
+// form holds no files, so a server document may post it.
+bool isTextFormType(std::string_view contentType);
+
 // The server URL a request target goes to under `baseURI` (stored or raw
 // form): the base's scheme, host and port, its path joined with the target's
 // path (dot segments resolved), the queries joined with "&". Empty when the

@@ -18,17 +18,6 @@ std::string_view withoutFragment(std::string_view uri) {
   return uri;
 }
 
-// The media type of a Content-Type value, lower case, without parameters.
-std::string mediaType(std::string_view value) {
-  value = value.substr(0, value.find(';'));
-  std::string out;
-  for (char c : value) {
-    if (c == ' ' || c == '\t') continue;
-    out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return out;
-}
-
 }  // namespace
 
 bool isForwardedTarget(std::string_view target) {
@@ -78,8 +67,7 @@ GateDecision gateConsoleRequest(const http::Request& request, std::string_view k
     return {true, false, true, 0, {}};
   // A form navigation: its body is one block of text unless it holds files.
   const std::string* type = http::findHeader(request.headers, "Content-Type");
-  std::string media = type ? mediaType(*type) : std::string();
-  if (media == "application/x-www-form-urlencoded" || media == "text/plain") return {true, true, true, 0, {}};
+  if (type && isTextFormType(*type)) return {true, true, true, 0, {}};
   return {false, false, false, 403, kFormUploadRefusedText};
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "orvane/api_proxy.h"
 #include "orvane/http/handler.h"
 
 namespace orvane::shell::rules {
@@ -29,7 +30,7 @@ inline constexpr std::string_view kConsoleOrigin = "orvane://console";
 // Answers to requests the console did not make itself (documents opened
 // under /api/ by a navigation) run in a sandbox: an opaque origin, so no
 // storage, bridge or forwarding of the console.
-inline constexpr std::string_view kSandboxPolicy = "sandbox allow-forms allow-scripts allow-popups";
+inline constexpr std::string_view kSandboxPolicy = kServerDocumentSandbox;
 inline constexpr std::string_view kRefusedText = "request refused: it was not made by the console";
 inline constexpr std::string_view kFormUploadRefusedText =
     "request refused: a form with files cannot be sent to the server from this window";
