@@ -23,6 +23,17 @@ async function runEnded(page: Page, timeout = 20_000): Promise<void> {
   await page.locator("[data-slot=timeline-node][data-running=true]").waitFor({ state: "detached", timeout });
 }
 
+/**
+ * Sends a message and waits for the agent's answer to it and the end of its run. The stop button
+ * shows only once the server reports the run, so waiting for it to go right after pressing Enter
+ * could return before the run began (and the next send would fall inside the composer's debounce).
+ */
+async function sendAndWaitForAnswer(page: Page, text: string): Promise<void> {
+  await send(page, text);
+  await page.getByText(`You said: ${text}`).first().waitFor({ timeout: 20_000 });
+  await runEnded(page);
+}
+
 interface WireMessage {
   id: string;
   role: string;
@@ -254,8 +265,7 @@ benchTest(
     await bench.control("sessions/agent", { step_ms: 120 });
     await presetSignIn(bench);
     const page = await openWorkspace(bench);
-    await send(page, "first, hello there");
-    await runEnded(page);
+    await sendAndWaitForAnswer(page, "first, hello there");
     await send(page, "now a long one");
     await page.getByText("Working through").first().waitFor({ timeout: 15_000 });
     await bench.control("frames", { raw: "{this is not json" });
@@ -268,8 +278,7 @@ benchTest(
     await runEnded(page, 30_000);
     await assertServerTimeline(bench, page);
     // The page is still usable: one more message goes through once.
-    await send(page, "and one more");
-    await runEnded(page);
+    await sendAndWaitForAnswer(page, "and one more");
     await assertServerTimeline(bench, page);
     const stored: WireMessage[] = await bench.control("sessions/stored", {});
     assert.equal(stored.filter((m) => m.role === "user" && textOf(m) === "and one more").length, 1);
@@ -328,8 +337,7 @@ benchTest("the context cache view: for the developer flag only, cached parts aft
   await bench.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(bench.consoleURL).origin });
   const button = page.locator("[data-slot=context-cache-button]");
   const popover = page.locator("[data-testid=context-cache-popover]");
-  await send(page, "hello cache");
-  await runEnded(page);
+  await sendAndWaitForAnswer(page, "hello cache");
 
   // Read every 2 s: the prefix turns cached once the agent has answered; the history holds the turn.
   await button.click();
