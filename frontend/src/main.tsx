@@ -4,12 +4,13 @@ import { createBrowserRouter, RouterProvider } from "react-router";
 import { authService } from "@orvane/business/auth/auth-service";
 import { preloadStartupDictionaries } from "./boot/preload-dictionaries";
 import { preloadFirstPage } from "./boot/preload-first-page";
+import { preloadFrameContent } from "./features/frame";
 import { routes } from "./route-table";
 import "./styles.css";
 
 void preloadStartupDictionaries();
 
-void preloadFirstPage(routes, window.location.pathname, authService.hasSession());
+void preloadFirstPage(routes, window.location.pathname, authService.hasSession(), [preloadFrameContent]);
 
 const router = createBrowserRouter(routes);
 

@@ -57,6 +57,15 @@ describe("first page preload", () => {
     for (const name of loaded) expect(lazy[name as keyof typeof lazy]).toHaveBeenCalledTimes(1);
   });
 
+  it.each([
+    { path: "/", signedIn: true, pages: ["/", "/app"] },
+    { path: "/app/sessions", signedIn: true, pages: ["/app/sessions"] },
+  ])("$path (signed in: $signedIn) starts the page code of $pages", async ({ path, signedIn, pages }) => {
+    const pageCode = vi.fn();
+    await preloadFirstPage(routeTable().routes, path, signedIn, [pageCode]);
+    expect(pageCode.mock.calls.map(([page]) => page)).toEqual(pages);
+  });
+
   it("settles when a chunk fails, leaving the error to the router", async () => {
     const { routes, lazy } = routeTable();
     await expect(preloadFirstPage(routes, "/setup", false)).resolves.toBeUndefined();

@@ -11,11 +11,20 @@ export function likelyFirstPage(pathname: string, signedIn: boolean): string {
   return signedIn ? "/app" : "/login";
 }
 
-/** Loads the lazy route modules that `pathname` and the page it leads to need. */
-export function preloadFirstPage(routes: RouteObject[], pathname: string, signedIn: boolean): Promise<void> {
+/**
+ * Loads the lazy route modules that `pathname` and the page it leads to need. `pageCode` start
+ * the code a page draws beyond its route modules (e.g. what the frame shows at an address).
+ */
+export function preloadFirstPage(
+  routes: RouteObject[],
+  pathname: string,
+  signedIn: boolean,
+  pageCode: readonly ((path: string) => void)[] = [],
+): Promise<void> {
   const paths = new Set([pathname || "/", likelyFirstPage(pathname, signedIn)]);
   const loads = new Set<() => unknown>();
   for (const path of paths) {
+    for (const preload of pageCode) preload(path);
     for (const { route } of matchRoutes(routes, path) ?? []) {
       if (typeof route.lazy === "function") loads.add(route.lazy);
     }

@@ -7,6 +7,7 @@ import type { AssistantTurnNode, FinalMessageBlock, ThinkingBlock } from "@/feat
 import { cn } from "@orvane/business/ui/cn";
 import { CopyButton } from "./copy-button";
 import { MarkdownAnswer, type MarkdownActions } from "./markdown-answer";
+import { useMarkdown } from "./markdown-module";
 import { PlainText } from "./plain-text";
 import { PulsingDots } from "./pulsing-dots";
 import { usageHasCount, usageLabel } from "./usage-label";
@@ -22,6 +23,8 @@ export function AssistantTurnView({
 }) {
   const { t } = useTranslation();
   const streaming = node.runtimeStatus === "pending" || node.runtimeStatus === "streaming";
+  // The markdown code is fetched while the answer streams, so the finished answer finds it here.
+  useMarkdown(streaming);
   const finals = node.blocks.filter((block): block is FinalMessageBlock => block.kind === "final_message");
   const lastFinal = finals[finals.length - 1];
   const usage = node.rawMessage.usage;

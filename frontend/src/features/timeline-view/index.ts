@@ -24,6 +24,7 @@ export type { ResolvedFileReference, ResolveFileReferences } from "./file-refere
 export { TimelineView } from "./timeline-view";
 export { ScrollToLatestButton } from "./scroll-to-latest-button";
 export { TIMELINE_WINDOW } from "./timeline-window";
+export { useMarkdownReadyFor } from "./markdown-module";
 
 export const timelineViewManifest: FeatureManifest = {
   name: "timeline-view",

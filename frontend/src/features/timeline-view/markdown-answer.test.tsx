@@ -1,14 +1,18 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { MARKDOWN_PARSE_BUDGET } from "./answer-segments";
 import { MarkdownAnswer } from "./markdown-answer";
 import { WithTexts } from "./test-support/i18n";
+import { loadMarkdown } from "./markdown-module";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 let container: HTMLDivElement;
 let root: Root;
+
+// Answers are drawn with the markdown code already here (how it arrives: markdown-loading.test.tsx).
+beforeAll(() => loadMarkdown());
 
 beforeEach(() => {
   container = document.createElement("div");

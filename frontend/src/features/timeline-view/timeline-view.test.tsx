@@ -1,15 +1,19 @@
 import { act, createRef } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { TimelineNode } from "@/features/sessions";
 import { answerNode, hexId, toolNode, userNode } from "./test-support/nodes";
 import { WithTexts } from "./test-support/i18n";
 import { TimelineView, type TimelineViewHandle, type TimelineViewProps } from "./index";
+import { loadMarkdown } from "./markdown-module";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 let container: HTMLDivElement;
 let root: Root;
+
+// Answers are drawn with the markdown code already here (how it arrives: markdown-loading.test.tsx).
+beforeAll(() => loadMarkdown());
 
 beforeEach(() => {
   container = document.createElement("div");

@@ -1,16 +1,15 @@
 import { redirect, type LoaderFunctionArgs } from "react-router";
 import { authService } from "@orvane/business/auth/auth-service";
-import { preloadSessionWorkspace } from "@/features/sessions";
 import { AppFrame } from "../app-frame";
 import { FrameErrorView } from "../frame-error-view";
-import { isWorkspacePath } from "../frame-identity";
+import { preloadFrameContent } from "../frame-preload";
 
 /**
  * `/app` and below need a valid access token (renewed when close to expiry). At the workspace's
  * addresses its code is fetched meanwhile.
  */
 export async function clientLoader({ request }: Pick<LoaderFunctionArgs, "request">) {
-  if (isWorkspacePath(new URL(request.url).pathname)) preloadSessionWorkspace();
+  preloadFrameContent(new URL(request.url).pathname);
   try {
     await authService.getAccessToken();
   } catch (error) {

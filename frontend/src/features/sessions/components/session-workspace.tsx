@@ -10,7 +10,12 @@ import { Button } from "@orvane/business/ui/button";
 import { FilePreviewDialog } from "@orvane/business/features/file-preview";
 import { useMeState } from "@orvane/business/features/me";
 import { EmptyState } from "@orvane/business/ui/empty-state";
-import { ScrollToLatestButton, TimelineView, type TimelineViewHandle } from "@/features/timeline-view";
+import {
+  ScrollToLatestButton,
+  TimelineView,
+  useMarkdownReadyFor,
+  type TimelineViewHandle,
+} from "@/features/timeline-view";
 import { useSessionList } from "../api/list-sessions";
 import { loadEarlierMessages, useSessionMessages } from "../api/session-messages";
 import { useSessionAttachments } from "../api/session-attachments";
@@ -156,6 +161,7 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
     const name = last.rawMessage.name;
     return name === "session.collaboration_request" || name === "session.notification" ? null : last;
   }, [visible, running, awaitingUser]);
+  const answersReady = useMarkdownReadyFor(visible, sessionId);
 
   const [loadingEarlier, setLoadingEarlier] = useState(false);
   const onLoadEarlier = useCallback(async () => {
@@ -269,6 +275,8 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
           </Button>
         </EmptyState>
       );
+    } else if (visible.length > 0 && !answersReady) {
+      timeline = <TimelineSkeleton />;
     } else if (visible.length > 0) {
       timeline = (
         <TimelineView
