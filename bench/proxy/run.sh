@@ -64,10 +64,11 @@ curl -sf "$host/api/v1/ping" >/dev/null
 
 # wrk --latency prints "50%" and "99%" lines; values in us/ms/s.
 to_ms() { awk '{v=$1; if (v ~ /us$/) {sub(/us$/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms$/,"",v)} else if (v ~ /s$/) {sub(/s$/,"",v); v*=1000}; printf "%.3f", v}'; }
-# measure URL THREADS CONNECTIONS: sets rps, p50, p99.
+# measure URL THREADS CONNECTIONS: sets rps, p50, p99, reqs.
 measure() {
   local out
   out=$(wrk -t"$2" -c"$3" -d"$DURATION" --latency "$1")
+  reqs=$(awk '/ requests in / {print $1}' <<<"$out")
   rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
   p50=$(awk '$1=="50%" {print $2}' <<<"$out" | to_ms)
   p99=$(awk '$1=="99%" {print $2}' <<<"$out" | to_ms)
@@ -84,6 +85,17 @@ fi
 # Threads and resident memory of the host now (Threads, VmRSS in KiB).
 host_threads() { awk '/^Threads:/ {print $2}' "/proc/$host_pid/status"; }
 host_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$host_pid/status"; }
+# CPU time a process has used, user and system, in clock ticks (after the
+# name in parentheses: fields 12 and 13 there are utime and stime).
+cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+ticks_per_s=$(getconf CLK_TCK)
+# measured_cpu PID: measure (same arguments after PID) and set cpu_us, the
+# process's CPU time per request in microseconds.
+measured_cpu() {
+  local pid=$1 c0 c1; shift
+  c0=$(cpu_ticks "$pid"); measure "$@"; c1=$(cpu_ticks "$pid")
+  cpu_us=$(awk -v c=$((c1 - c0)) -v t="$ticks_per_s" -v n="$reqs" 'BEGIN {printf "%.1f", c / t * 1e6 / n}')
+}
 if [ -n "$nginx_bin" ]; then
   port=$(( 20000 + RANDOM % 20000 ))
   mkdir -p "$tmp/nginx"
@@ -98,9 +110,11 @@ http {
 }
 CONF
   "$nginx_bin" -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" 2>/dev/null &
-  pids+=("$!")
+  nginx_master=$!
+  pids+=("$nginx_master")
   for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/api/v1/ping" >/dev/null 2>&1 && break; sleep 0.05; done
   nginx_url="http://127.0.0.1:$port"
+  nginx_worker=$(pgrep -P "$nginx_master" | head -n1)
 fi
 
 # Busy connections: the direct figure first, then the host and nginx in
@@ -115,11 +129,11 @@ for i in $(seq "$PAIRS"); do
   sides="host nginx"; [ $((i % 2)) = 0 ] && sides="nginx host"
   for side in $sides; do
     if [ "$side" = host ]; then
-      measure "$host/api/v1/ping" 2 "$CONNECTIONS"; row "through the host ($i)"
-      echo "$rps $p99" >>"$tmp/host.runs"
+      measured_cpu "$host_pid" "$host/api/v1/ping" 2 "$CONNECTIONS"; row "through the host ($i)"
+      echo "$rps $p99 $cpu_us" >>"$tmp/host.runs"
     elif [ -n "$nginx_url" ]; then
-      measure "$nginx_url/api/v1/ping" 2 "$CONNECTIONS"; row "nginx, 1 worker ($i)"
-      echo "$rps $p99" >>"$tmp/nginx.runs"
+      measured_cpu "$nginx_worker" "$nginx_url/api/v1/ping" 2 "$CONNECTIONS"; row "nginx, 1 worker ($i)"
+      echo "$rps $p99 $cpu_us" >>"$tmp/nginx.runs"
     fi
   done
 done
@@ -132,7 +146,12 @@ awk -v a="$p_rps" -v b="$d_rps" -v x="$p_p99" -v y="$d_p99" 'BEGIN {
 if [ -n "$nginx_url" ]; then
   n_rps=$(cut -d' ' -f1 "$tmp/nginx.runs" | median); n_p99=$(cut -d' ' -f2 "$tmp/nginx.runs" | median)
   printf '  %-28s %10.0f req/s  p99 %7.3f ms\n' "nginx, median of $PAIRS" "$n_rps" "$n_p99"
-  paste -d' ' "$tmp/host.runs" "$tmp/nginx.runs" | awk '{printf "%s%.2f", (NR>1 ? ", " : "  host / nginx by pair: "), $1/$3} END {print ""}'
+  paste -d' ' "$tmp/host.runs" "$tmp/nginx.runs" | awk '{printf "%s%.2f", (NR>1 ? ", " : "  host / nginx by pair: "), $1/$4} END {print ""}'
+  # CPU per request depends less on what else the machine runs than the
+  # request rates do: the forwarding's own cost against nginx's.
+  p_cpu=$(cut -d' ' -f3 "$tmp/host.runs" | median); n_cpu=$(cut -d' ' -f3 "$tmp/nginx.runs" | median)
+  awk -v a="$p_cpu" -v b="$n_cpu" 'BEGIN {
+    printf "  CPU per request (medians): host %.1f us, nginx %.1f us (host / nginx %.2f)\n", a, b, a/b }'
   awk -v a="$p_rps" -v n="$n_rps" -v b="$d_rps" -v x="$p_p99" -v y="$d_p99" -v z="$n_p99" 'BEGIN {
     printf "  nginx ratio to direct %.2f; the host reaches %.2f of nginx (goal >= 1.00: %s)\n",
       n/b, a/n, (a/n >= 1 ? "met" : "NOT met")
