@@ -87,14 +87,14 @@ host_threads() { awk '/^Threads:/ {print $2}' "/proc/$host_pid/status"; }
 host_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$host_pid/status"; }
 # CPU time a process has used, user and system, in clock ticks (after the
 # name in parentheses: fields 12 and 13 there are utime and stime).
-cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+cpu_ticks() { { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null || true; } | awk '{t = $12 + $13} END {print t + 0}'; }
 ticks_per_s=$(getconf CLK_TCK)
 # measured_cpu PID: measure (same arguments after PID) and set cpu_us, the
 # process's CPU time per request in microseconds.
 measured_cpu() {
   local pid=$1 c0 c1; shift
   c0=$(cpu_ticks "$pid"); measure "$@"; c1=$(cpu_ticks "$pid")
-  cpu_us=$(awk -v c=$((c1 - c0)) -v t="$ticks_per_s" -v n="$reqs" 'BEGIN {printf "%.1f", c / t * 1e6 / n}')
+  cpu_us=$(awk -v c=$((c1 - c0)) -v t="$ticks_per_s" -v n="$reqs" 'BEGIN {printf "%.1f", (n > 0 ? c / t * 1e6 / n : 0)}')
 }
 if [ -n "$nginx_bin" ]; then
   port=$(( 20000 + RANDOM % 20000 ))
@@ -114,7 +114,8 @@ CONF
   pids+=("$nginx_master")
   for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/api/v1/ping" >/dev/null 2>&1 && break; sleep 0.05; done
   nginx_url="http://127.0.0.1:$port"
-  nginx_worker=$(pgrep -P "$nginx_master" | head -n1)
+  nginx_worker=$(pgrep -P "$nginx_master" | head -n1 || true)
+  nginx_worker=${nginx_worker:-$nginx_master}
 fi
 
 # Busy connections: the direct figure first, then the host and nginx in
