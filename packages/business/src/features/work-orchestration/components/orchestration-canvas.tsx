@@ -116,6 +116,9 @@ function CanvasBody(props: OrchestrationCanvasProps) {
         initialWidth: CARD_WIDTH,
         initialHeight: CARD_HEIGHT,
         handles: CARD_HANDLES,
+        // already measured: a card coming into view while the canvas pans measures as it says, so
+        // React Flow reports no size change and the canvas does not rebuild every node meanwhile
+        measured: { width: CARD_WIDTH, height: CARD_HEIGHT },
         data: {
           node,
           selected: node.agentId === props.selectedAgentId || node.agentId === pending,
