@@ -30,6 +30,22 @@ const browser = await chromium.launch({
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 
+/**
+ * A point of the empty pane near the middle of the window: a drag from there pans the view, where a
+ * drag from a card would move the card instead.
+ */
+function panePoint(page) {
+  return page.evaluate(() => {
+    for (let dy = 0; dy <= 300; dy += 15) {
+      for (const dx of [0, -150, 150, -300, 300]) {
+        const point = { x: 700 + dx, y: 450 + dy };
+        if (document.elementFromPoint(point.x, point.y)?.classList.contains("react-flow__pane")) return point;
+      }
+    }
+    throw new Error("no empty spot of the pane to drag from");
+  });
+}
+
 /** Pans by dragging the pane and zooms with the wheel, in turns, while the page records frames. */
 async function move(page) {
   const recording = page.evaluate((ms) => window.canvasBench.frames(ms), MOVE_MS);
@@ -37,9 +53,10 @@ async function move(page) {
   let step = 0;
   while (Date.now() < end) {
     if (step % 2 === 0) {
-      await page.mouse.move(700, 450);
+      const from = await panePoint(page);
+      await page.mouse.move(from.x, from.y);
       await page.mouse.down();
-      await page.mouse.move(700 + (step % 4 === 0 ? -300 : 300), 450 - 150, { steps: 12 });
+      await page.mouse.move(from.x + (step % 4 === 0 ? -300 : 300), from.y - 150, { steps: 12 });
       await page.mouse.up();
     } else {
       await page.mouse.move(700, 450);
