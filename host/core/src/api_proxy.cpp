@@ -307,7 +307,6 @@ struct DesktopAPIProxy::Pool {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Exchange::onProgress);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
-
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 128L * 1024L);
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 128L * 1024L);
     return h;
