@@ -367,7 +367,8 @@ describe("desktop window", { timeout: 600_000 }, () => {
   it("shows no browser context menu; the page still gets the event", async () => {
     await session.execute(`window.__menus = 0; addEventListener("contextmenu", () => window.__menus++);`);
     const [win] = xWindows(title);
-    const count = () => (execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" }).match(/^\s+0x/gm) ?? []).length;
+    const count = () =>
+      (execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" }).match(/^\s+0x/gm) ?? []).length;
     const before = count();
     execFileSync("xdotool", ["mousemove", "--window", win.id, "400", "300"]);
     await sleep(300);
@@ -396,35 +397,63 @@ describe("desktop window", { timeout: 600_000 }, () => {
 describe("local storage across runs", { timeout: 180_000 }, () => {
   it("keeps what the page stored when the client is started again", async () => {
     const home = mkdtempSync(join(tmpdir(), "orvane-window-"));
-    const env: NodeJS.ProcessEnv = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") };
+    const env: NodeJS.ProcessEnv = {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CACHE_HOME: join(home, "cache"),
+    };
     delete env.ORVANE_AUTOMATION;
     const storage = join(home, "data", "orvane-client", "webview");
-    const storedKeys = () => {
+    // The database and its write-ahead log are read one by one: WebKit's storage
+    // process may fold the log into the database and delete it between the two.
+    const readOrEmpty = (file: string) => {
       try {
-        if (!existsSync(storage)) return "";
-        const files = execFileSync("find", [storage, "-path", "*LocalStorage/localstorage.sqlite3*", "-type", "f"], { encoding: "utf8" })
-          .split("\n")
-          .filter(Boolean);
-        return files.map((f) => readFileSync(f).toString("latin1")).join("");
+        return readFileSync(file).toString("latin1");
       } catch {
         return "";
       }
+    };
+    const storedKeys = () => {
+      if (!existsSync(storage)) return "";
+      const files = execFileSync("find", [storage, "-path", "*LocalStorage/localstorage.sqlite3*", "-type", "f"], {
+        encoding: "utf8",
+      })
+        .split("\n")
+        .filter(Boolean);
+      return files.map(readOrEmpty).join("");
+    };
+    // The storage process can outlive the window by a moment while it writes the
+    // log back, so what is on disk after a run is read once it has settled.
+    const storedAfterRun = async () => {
+      const deadline = Date.now() + 15_000;
+      let keys = storedKeys();
+      while (!keys.includes("theme") && Date.now() < deadline) {
+        await sleep(250);
+        keys = storedKeys();
+      }
+      return keys;
     };
     const run = async (untilStored: boolean) => {
       const child = spawn(client, [], { env, stdio: ["ignore", "ignore", "ignore"] });
       const exited = new Promise<number | null>((r) => child.once("exit", (code) => r(code)));
       const deadline = Date.now() + 60_000;
-      while (Date.now() < deadline && !(untilStored ? storedKeys().includes("ItemTable") && storedKeys().includes("theme") : xWindows(title).length > 0)) await sleep(300);
+      while (
+        Date.now() < deadline &&
+        !(untilStored
+          ? storedKeys().includes("ItemTable") && storedKeys().includes("theme")
+          : xWindows(title).length > 0)
+      )
+        await sleep(300);
       await sleep(2000);
       child.kill("SIGTERM");
       return Promise.race([exited, sleep(20_000).then(() => "still running")]);
     };
     try {
       assert.equal(await run(true), 0, "first run did not end cleanly on SIGTERM");
-      const first = storedKeys();
-      assert.ok(first.includes("theme"), "the page's item was not written to the data folder");
+      assert.ok((await storedAfterRun()).includes("theme"), "the page's item was not written to the data folder");
       assert.equal(await run(false), 0, "second run did not end cleanly on SIGTERM");
-      assert.ok(storedKeys().includes("theme"), "the stored item was lost by the second run");
+      assert.ok((await storedAfterRun()).includes("theme"), "the stored item was lost by the second run");
     } finally {
       // WebKit's helper processes may still be writing caches for a moment.
       await sleep(2000);
