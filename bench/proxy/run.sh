@@ -38,19 +38,8 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-
-# Starts a program that prints {"listening":"URL"} first; sets $started_url, $started_pid.
-start() {
-  local out=$tmp/$1.out
-  "${@:2}" >"$out" &
-  started_pid=$!
-  pids+=("$started_pid")
-  for _ in $(seq 200); do
-    head -n1 "$out" 2>/dev/null | grep -q '"listening"' && break
-    sleep 0.05
-  done
-  started_url=$(head -n1 "$out" | sed -E 's/.*"listening":"([^"]+)".*/\1/')
-}
+# shellcheck source=bench/proxy/lib.sh
+. bench/proxy/lib.sh
 
 set_base() {
   curl -sf -X POST -H "Origin: $host" -H 'Content-Type: application/json' \
@@ -62,67 +51,15 @@ start host "$host_bin" --listen 127.0.0.1:0; host=$started_url; host_pid=$starte
 set_base "$upstream"
 curl -sf "$host/api/v1/ping" >/dev/null
 
-# wrk --latency prints "50%" and "99%" lines; values in us/ms/s.
-to_ms() { awk '{v=$1; if (v ~ /us$/) {sub(/us$/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms$/,"",v)} else if (v ~ /s$/) {sub(/s$/,"",v); v*=1000}; printf "%.3f", v}'; }
-# measure URL THREADS CONNECTIONS: sets rps, p50, p99, reqs.
-measure() {
-  local out
-  out=$(wrk -t"$2" -c"$3" -d"$DURATION" --latency "$1")
-  reqs=$(awk '/ requests in / {print $1}' <<<"$out")
-  rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
-  p50=$(awk '$1=="50%" {print $2}' <<<"$out" | to_ms)
-  p99=$(awk '$1=="99%" {print $2}' <<<"$out" | to_ms)
-}
-row() { printf '  %-28s %10.0f req/s  p50 %7.3f ms  p99 %7.3f ms\n' "$1" "$rps" "$p50" "$p99"; }
-
-# nginx serves as the reference; it is installed only for this comparison.
-nginx_bin=$(command -v nginx || true)
-if [ -z "$nginx_bin" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-  echo "proxy bench: installing nginx-light for the reference comparison" >&2
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nginx-light >/dev/null 2>&1 || true
-  nginx_bin=$(command -v nginx || true)
-fi
 # Threads and resident memory of the host now (Threads, VmRSS in KiB).
 host_threads() { awk '/^Threads:/ {print $2}' "/proc/$host_pid/status"; }
 host_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$host_pid/status"; }
-# CPU time a process has used, user and system, in clock ticks (after the
-# name in parentheses: fields 12 and 13 there are utime and stime).
-cpu_ticks() { { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null || true; } | awk '{t = $12 + $13} END {print t + 0}'; }
-ticks_per_s=$(getconf CLK_TCK)
-# measured_cpu PID: measure (same arguments after PID) and set cpu_us, the
-# process's CPU time per request in microseconds.
-measured_cpu() {
-  local pid=$1 c0 c1; shift
-  c0=$(cpu_ticks "$pid"); measure "$@"; c1=$(cpu_ticks "$pid")
-  cpu_us=$(awk -v c=$((c1 - c0)) -v t="$ticks_per_s" -v n="$reqs" 'BEGIN {printf "%.1f", (n > 0 ? c / t * 1e6 / n : 0)}')
-}
-if [ -n "$nginx_bin" ]; then
-  port=$(( 20000 + RANDOM % 20000 ))
-  mkdir -p "$tmp/nginx"
-  cat >"$tmp/nginx/nginx.conf" <<CONF
-worker_processes 1; daemon off; pid $tmp/nginx/pid; error_log $tmp/nginx/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  upstream up { server ${upstream#http://}; keepalive 64; }
-  server { listen 127.0.0.1:$port;
-    location / { proxy_pass http://up; proxy_http_version 1.1; proxy_set_header Connection ""; } }
-}
-CONF
-  "$nginx_bin" -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" 2>/dev/null &
-  nginx_master=$!
-  pids+=("$nginx_master")
-  for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/api/v1/ping" >/dev/null 2>&1 && break; sleep 0.05; done
-  nginx_url="http://127.0.0.1:$port"
-  nginx_worker=$(pgrep -P "$nginx_master" | head -n1 || true)
-  nginx_worker=${nginx_worker:-$nginx_master}
-fi
+start_nginx "$upstream"
 
 # Busy connections: the direct figure first, then the host and nginx in
 # alternating pairs (BENCH_PAIRS, default 3; the order flips every pair), so
 # that both sides see the same machine; the medians are compared.
 PAIRS=${BENCH_PAIRS:-3}
-median() { sort -g | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 echo "proxy: small JSON GET, wrk -t2 -c$CONNECTIONS -d$DURATION, load average $(cut -d' ' -f1 /proc/loadavg)"
 measure "$upstream/api/v1/ping" 2 "$CONNECTIONS"; d_rps=$rps d_p99=$p99; row "direct"
 : >"$tmp/host.runs"; : >"$tmp/nginx.runs"
