@@ -5,7 +5,7 @@ import { ThemeProvider } from "next-themes";
 import { Outlet, ScrollRestoration, useRouteError } from "react-router";
 import { WorkspaceDownloadLinks } from "@orvane/business/features/workspace-download";
 import { ConsoleLocaleProvider } from "@orvane/business/i18n/console-locale-provider";
-import { createConsoleQueryClient } from "@orvane/business/query/query-client";
+import { pageQueryClient } from "@orvane/business/query/page-query-client";
 import { AppliedTheme, seedThemeProvider } from "../boot/applied-theme";
 import { AuthEventBridge } from "../boot/auth-event-bridge";
 import "../boot/auth-reset-wiring";
@@ -13,13 +13,12 @@ import "../boot/feature-wiring";
 import { BootSkeleton } from "../boot/boot-skeleton";
 import { consoleLocaleDeps } from "../boot/console-locale-deps";
 import { ConsoleToaster } from "../boot/console-toaster";
-import { showErrorToast } from "../boot/error-toast";
 import { RootErrorView } from "../boot/root-error-view";
 import { UnhandledRejectionReporter } from "../boot/unhandled-rejection-reporter";
 
 export default function Root() {
   useState(seedThemeProvider);
-  const [queryClient] = useState(() => createConsoleQueryClient(showErrorToast));
+  const [queryClient] = useState(pageQueryClient);
   return (
     <ThemeProvider attribute="class" defaultTheme="system" enableSystem disableTransitionOnChange>
       <AppliedTheme />

@@ -39,6 +39,8 @@ export function preloadSessionWorkspace(): void {
   loadSessionWorkspace().catch(() => undefined);
 }
 
+export { prefetchSessionList } from "./api/list-sessions";
+
 /** The session management page, with the texts of the session list, expert sessions and capabilities. */
 export const sessionListManifest: FeatureManifest = {
   name: "session-list",

@@ -1,6 +1,6 @@
 // GET /sessions (with the GET /sessions/ensure-main fallback for an empty list).
 import { useEffect } from "react";
-import { queryOptions, useQuery } from "@tanstack/react-query";
+import { queryOptions, useQuery, type QueryClient } from "@tanstack/react-query";
 import { consoleApi } from "@orvane/business/api/console-api";
 import { authService } from "@orvane/business/auth/auth-service";
 import { sessionQueryKeys } from "@orvane/business/query/session-query-keys";
@@ -21,6 +21,14 @@ export const sessionListQuery = () =>
     staleTime: 30_000,
     refetchOnReconnect: false,
   });
+
+/**
+ * Starts reading the session list into `client` before the workspace renders (it joins that read
+ * when it mounts). A failure is the workspace's to show and retry, as for its own read.
+ */
+export function prefetchSessionList(client: QueryClient): void {
+  void client.prefetchQuery(sessionListQuery());
+}
 
 /** The session list; until the first answer, the signed-in user's snapshot of the last one. */
 export function useSessionList() {

@@ -7,11 +7,19 @@ import { describeRuntimeStatus, lastRoundLabel, normaliseRuntimeStatus } from ".
 import type { SessionRecord } from "../model/session-record";
 import { useSessionRuntimeStore } from "../use-session-runtime-store";
 
+// A number format is costly to make (the toolbar shows seven figures at every render): one per
+// locale and notation, made on first use.
+const numberFormats = new Map<string, Intl.NumberFormat>();
+
 function compact(value: number, locale: string): string {
-  return new Intl.NumberFormat(locale, {
-    notation: value >= 1000 ? "compact" : "standard",
-    maximumFractionDigits: 1,
-  }).format(value);
+  const notation = value >= 1000 ? "compact" : "standard";
+  const key = `${locale} ${notation}`;
+  let format = numberFormats.get(key);
+  if (!format) {
+    format = new Intl.NumberFormat(locale, { notation, maximumFractionDigits: 1 });
+    numberFormats.set(key, format);
+  }
+  return format.format(value);
 }
 
 export function SessionToolbar({

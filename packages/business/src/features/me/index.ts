@@ -1,2 +1,2 @@
 // The signed-in user's state (administrator flag, setup guard), shared through the query cache.
-export { fetchMeState, useMeState } from "./api/me-state";
+export { fetchMeState, meStateQuery, useMeState } from "./api/me-state";

@@ -6,6 +6,7 @@ export {
   userPreferenceSchema,
   type UserPreference,
 } from "./api/user-preference";
+export { readUserPreference, startUserPreferenceRead } from "./api/first-read";
 
 export { DefaultInteractionCard } from "./components/default-interaction-card";
 

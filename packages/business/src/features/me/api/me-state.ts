@@ -1,5 +1,5 @@
 // The signed-in user's state (GET /me/state), shared through the query cache.
-import { useQuery } from "@tanstack/react-query";
+import { queryOptions, useQuery } from "@tanstack/react-query";
 import { consoleApi } from "../../../api/console-api";
 import { parseMeState, type MeState } from "../../../auth/identity";
 import { consoleQueryKeys } from "../../../query/console-query-keys";
@@ -8,6 +8,8 @@ export function fetchMeState(): Promise<MeState> {
   return consoleApi.requestJSON("/me/state").then(parseMeState);
 }
 
+export const meStateQuery = () => queryOptions({ queryKey: consoleQueryKeys.meState(), queryFn: fetchMeState });
+
 export function useMeState() {
-  return useQuery({ queryKey: consoleQueryKeys.meState(), queryFn: fetchMeState });
+  return useQuery(meStateQuery());
 }
