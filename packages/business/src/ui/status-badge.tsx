@@ -1,11 +1,12 @@
 import type { HTMLAttributes } from "react";
+import { badgeText } from "./badge-text";
 import { cn } from "./cn";
 import { cva } from "./variants";
 
 export type StatusTone = "success" | "warning" | "error" | "info" | "neutral";
 
 const statusBadgeVariants = cva(
-  "inline-flex shrink-0 items-center gap-1 rounded-full border px-2 py-0.5 text-xs font-medium whitespace-nowrap [&_svg]:size-3",
+  "inline-flex max-w-full shrink-0 items-center gap-1 rounded-full border px-2 py-0.5 text-xs font-medium whitespace-nowrap [&_svg]:size-3",
   {
     variants: {
       tone: {
@@ -27,14 +28,20 @@ export function StatusBadge({
   tone = "neutral",
   pulse = false,
   className,
+  children,
+  title,
   ...props
 }: HTMLAttributes<HTMLSpanElement> & { tone?: StatusTone; pulse?: boolean }) {
+  const label = badgeText(children);
   return (
     <span
       data-slot="status-badge"
       data-tone={tone}
+      title={title || label.title}
       className={statusBadgeVariants({ tone, className: cn(pulse && "animate-pulse", className) })}
       {...props}
-    />
+    >
+      {label.content}
+    </span>
   );
 }

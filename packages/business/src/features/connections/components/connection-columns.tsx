@@ -55,7 +55,8 @@ export function connectionColumns(t: TFunction, actions: ConnectionRowActions): 
     {
       id: "target",
       header: () => t("connections.target"),
-      meta: { width: "secondary", truncate: true },
+      // Free text like the description: the two share what the other columns leave.
+      meta: { width: "content", truncate: true },
       cell: ({ row }) => channelTarget(row.original, actions.locale) || "-",
     },
     {

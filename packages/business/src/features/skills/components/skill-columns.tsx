@@ -63,7 +63,8 @@ export function skillColumns(
     {
       id: "summary",
       header: () => t("adminSkills.summaryStatusColumn"),
-      meta: { width: "compact" },
+      // "Summary refreshing" is wider than a compact column.
+      meta: { width: "secondary" },
       cell: ({ row }) => <SummaryStatusBadge status={row.original.summary_status} />,
     },
     {

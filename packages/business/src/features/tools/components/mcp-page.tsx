@@ -88,7 +88,8 @@ export function McpPage({ mode = "user" }: { mode?: ToolsPageMode }) {
     {
       id: "protocol",
       header: () => t("common.protocolColumn"),
-      meta: { width: "compact" },
+      // "streamable_http" is wider than a compact column.
+      meta: { width: "secondary" },
       cell: ({ row }) => <Badge>{row.original.protocol}</Badge>,
     },
     {

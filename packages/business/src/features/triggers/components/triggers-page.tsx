@@ -114,7 +114,8 @@ export function TriggersPage() {
       {
         id: "key",
         header: () => t("triggers.keyColumn"),
-        meta: { width: "reference", cellClassName: "font-mono text-xs", truncate: true },
+        // The list's one long free text: it takes what the other columns leave and truncates.
+        meta: { width: "content", cellClassName: "font-mono text-xs", truncate: true },
         cell: ({ row }) => row.original.key,
       },
       {
