@@ -3,13 +3,23 @@
 // React Flow with the same nodes at fixed positions drawn as default nodes, and reports the time
 // from the start of the render to the first frame in which every node in the document is shown and
 // the arrows are drawn.
-// window.canvasBench.frames(ms) records frame times while the runner pans and zooms.
+// window.canvasBench.frames(ms) records frame times while the runner pans and zooms. The cards'
+// texts come from the console's English dictionaries, loaded before the page reports ready.
 import { ReactFlow, ReactFlowProvider, type Edge, type Node } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
 import { flushSync } from "react-dom";
 import { createRoot, type Root } from "react-dom/client";
+import { I18nextProvider } from "react-i18next";
 import { MemoryRouter } from "react-router";
-import { buildGraph, emptyLocalView, OrchestrationCanvas, type GroupAgent, type GroupEdge } from "../../packages/business/src/features/work-orchestration";
+import {
+  buildGraph,
+  emptyLocalView,
+  OrchestrationCanvas,
+  workOrchestrationFeature,
+  type GroupAgent,
+  type GroupEdge,
+} from "../../packages/business/src/features/work-orchestration";
+import { changeConsoleLanguage, setFeatureDictionaries } from "../../packages/business/src/i18n/instance";
 import "./page.css";
 
 function workGroup(workers: number): { agents: GroupAgent[]; edges: GroupEdge[] } {
@@ -30,7 +40,14 @@ function workGroup(workers: number): { agents: GroupAgent[]; edges: GroupEdge[] 
   return { agents, edges };
 }
 
-const texts = { managementTitle: "Management agent", managementDescription: "Coordinates", agentDescription: "Works" };
+const dictionaries = workOrchestrationFeature.dictionaries!;
+setFeatureDictionaries({ "zh-CN": [dictionaries["zh-CN"]], "en-US": [dictionaries["en-US"]] });
+const i18n = await changeConsoleLanguage("en-US");
+const texts = {
+  managementTitle: i18n.t("workGroups.managementAgent"),
+  managementDescription: i18n.t("workGroups.fallbackManagementDescription"),
+  agentDescription: i18n.t("workGroups.fallbackAgentDescription"),
+};
 
 function Baseline({ workers }: { workers: number }) {
   // the same nodes and edges, at fixed positions, drawn by React Flow's default node
@@ -51,9 +68,11 @@ function Console({ workers }: { workers: number }) {
   const group = workGroup(workers);
   const graph = buildGraph({ ...group, managementSessionId: "", view: emptyLocalView(), draft: false, texts });
   return (
-    <MemoryRouter>
-      <OrchestrationCanvas graph={graph} selectedAgentId="" onSelectAgent={() => undefined} onMoveNode={() => undefined} onLayout={() => undefined} />
-    </MemoryRouter>
+    <I18nextProvider i18n={i18n}>
+      <MemoryRouter>
+        <OrchestrationCanvas graph={graph} selectedAgentId="" onSelectAgent={() => undefined} onMoveNode={() => undefined} onLayout={() => undefined} />
+      </MemoryRouter>
+    </I18nextProvider>
   );
 }
 
