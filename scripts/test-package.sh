@@ -26,6 +26,11 @@ for lib in libgtk-4-1 libwebkitgtk-6.0-4 libcurl4; do
   case "$depends" in *"$lib"*) ;; *) echo "test-package: Depends lacks $lib" >&2; exit 1 ;; esac
 done
 
+case "$(dpkg-deb --field "$deb" Recommends)" in
+  *fonts-noto-color-emoji*) ;;
+  *) echo "test-package: Recommends lacks fonts-noto-color-emoji" >&2; exit 1 ;;
+esac
+
 echo "test-package: lintian"
 # Errors fail the test; warnings are printed for the reader.
 lintian_out=$(lintian --no-tag-display-limit "$deb" || true)
