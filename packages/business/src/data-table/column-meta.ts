@@ -34,21 +34,16 @@ declare module "@tanstack/react-table" {
   interface ColumnMeta<TData extends RowData, TValue> extends DataTableColumnMeta {}
 }
 
-// Widths follow the table's own box (`cqw` of the scroller, a size container), not the window: the
-// table sits beside the frame's sidebar, so a share of the window is a much larger share of the
-// table. `content` takes what the others leave, so it sets none.
+// `content` takes the remaining width of the fixed-layout table, so it sets none.
 const WIDTHS: Record<WidthToken, string | undefined> = {
   actions: "10.5rem",
   compact: "7rem",
   timestamp: "10rem",
-  primary: "clamp(10rem, 17cqw, 18rem)",
-  reference: "clamp(8rem, 15cqw, 18rem)",
-  secondary: "clamp(10rem, 14cqw, 14rem)",
+  primary: "clamp(14rem, 18vw, 18rem)",
+  reference: "clamp(14rem, 16vw, 18rem)",
+  secondary: "clamp(10rem, 14vw, 14rem)",
   content: undefined,
 };
-
-/** The least a `content` column keeps before the table scrolls sideways. */
-export const CONTENT_MIN_WIDTH = "6rem";
 
 /** The token a column's meta names, `compact` for none or an unknown one. */
 export function widthToken(meta: DataTableColumnMeta | undefined): WidthToken {
@@ -62,13 +57,11 @@ export function columnStyle(meta: DataTableColumnMeta | undefined): CSSPropertie
   return width === undefined ? {} : { width };
 }
 
-/**
- * Minimum width of the table: its columns' own widths plus the least each `content` column keeps.
- * Narrower than that the table scrolls sideways; wider, the `content` columns take the rest.
- */
-export function tableMinWidth(metas: readonly (DataTableColumnMeta | undefined)[]): string {
-  if (metas.length === 0) return "0px";
-  return `calc(${metas.map((meta) => WIDTHS[widthToken(meta)] ?? CONTENT_MIN_WIDTH).join(" + ")})`;
+/** Minimum width of the table for its number of visible columns. */
+export function tableMinWidth(visibleColumns: number): string {
+  if (visibleColumns >= 7) return "72rem";
+  if (visibleColumns >= 5) return "64rem";
+  return "56rem";
 }
 
 const STICKY_BASE =

@@ -18,9 +18,9 @@ describe("column width tokens", () => {
     [{ width: "compact" }, "7rem"],
     [{ width: "actions" }, "10.5rem"],
     [{ width: "timestamp" }, "10rem"],
-    [{ width: "primary" }, "clamp(10rem, 17cqw, 18rem)"],
-    [{ width: "reference" }, "clamp(8rem, 15cqw, 18rem)"],
-    [{ width: "secondary" }, "clamp(10rem, 14cqw, 14rem)"],
+    [{ width: "primary" }, "clamp(14rem, 18vw, 18rem)"],
+    [{ width: "reference" }, "clamp(14rem, 16vw, 18rem)"],
+    [{ width: "secondary" }, "clamp(10rem, 14vw, 14rem)"],
     [{ width: "content" }, undefined],
     [{ width: "huge" as never }, "7rem"],
   ])("meta %j gives col width %s", (meta, width) => {
@@ -33,13 +33,15 @@ describe("column width tokens", () => {
 });
 
 describe("table minimum width", () => {
-  it.each<[string, (DataTableColumnMeta | undefined)[], string]>([
-    ["fixed columns: their own widths", [{ width: "compact" }, { width: "actions" }], "calc(7rem + 10.5rem)"],
-    ["an unsized column counts as compact", [undefined], "calc(7rem)"],
-    ["each content column keeps 6rem", [{ width: "content" }, { width: "content" }], "calc(6rem + 6rem)"],
-    ["no columns", [], "0px"],
-  ])("%s", (_name, metas, width) => {
-    expect(tableMinWidth(metas)).toBe(width);
+  it.each([
+    [1, "56rem"],
+    [4, "56rem"],
+    [5, "64rem"],
+    [6, "64rem"],
+    [7, "72rem"],
+    [12, "72rem"],
+  ])("%i visible columns: %s", (count, width) => {
+    expect(tableMinWidth(count)).toBe(width);
   });
 });
 

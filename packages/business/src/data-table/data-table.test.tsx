@@ -116,10 +116,13 @@ describe("data table", () => {
     expect(notes).toEqual(["first", "-", "-"]);
   });
 
-  it("is at least as wide as its visible columns, a content column keeping its least width", () => {
-    draw({ columns: columnsOf(4), columnVisibility: { extra3: false } });
-    expect(container.querySelector("table")!.style.minWidth).toBe("calc(clamp(10rem, 17cqw, 18rem) + 6rem + 7rem)");
-    expect(container.querySelectorAll("col")).toHaveLength(3);
+  it.each([
+    [6, "64rem"],
+    [7, "72rem"],
+  ])("with %i visible columns is at least %s wide", (count, width) => {
+    draw({ columns: columnsOf(count) });
+    expect(container.querySelector("table")!.style.minWidth).toBe(width);
+    expect(container.querySelectorAll("col")).toHaveLength(count);
   });
 
   it("draws only the rows in view for virtual rows", () => {

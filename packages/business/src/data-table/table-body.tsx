@@ -89,7 +89,7 @@ export function TableBody<T>({ records, props }: { records: readonly T[]; props:
     <div
       ref={scroller}
       data-slot="data-table-scroll"
-      className="@container relative overflow-auto rounded-lg"
+      className="relative overflow-auto rounded-lg"
       style={virtual ? { maxHeight: virtual.maxHeight ?? DEFAULT_MAX_HEIGHT } : undefined}
       onScroll={virtual ? (event) => onScroll(event.currentTarget.scrollTop) : undefined}
     >
@@ -97,7 +97,7 @@ export function TableBody<T>({ records, props }: { records: readonly T[]; props:
         aria-label={props.ariaLabel}
         aria-rowcount={virtual ? records.length + 1 : undefined}
         className={cn("w-full table-fixed border-separate border-spacing-0", props.tableClassName)}
-        style={{ minWidth: tableMinWidth(columns.map((column) => column.columnDef.meta)) }}
+        style={{ minWidth: tableMinWidth(columns.length) }}
       >
         <colgroup>
           {columns.map((column) => (

@@ -67,8 +67,6 @@ export function ApprovalsPage() {
       {
         id: "risk",
         header: () => t("adminApprovalPolicy.risk"),
-        // "Risk not given" / "Medium risk" are wider than a compact column.
-        meta: { width: "secondary" },
         cell: ({ row }) => <TicketRiskBadge risk={row.original.risk} />,
       },
       {

@@ -55,8 +55,7 @@ export function connectionColumns(t: TFunction, actions: ConnectionRowActions): 
     {
       id: "target",
       header: () => t("connections.target"),
-      // Free text like the description: the two share what the other columns leave.
-      meta: { width: "content", truncate: true },
+      meta: { width: "secondary", truncate: true },
       cell: ({ row }) => channelTarget(row.original, actions.locale) || "-",
     },
     {

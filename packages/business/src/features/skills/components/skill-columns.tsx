@@ -63,8 +63,7 @@ export function skillColumns(
     {
       id: "summary",
       header: () => t("adminSkills.summaryStatusColumn"),
-      // "Summary refreshing" is wider than a compact column.
-      meta: { width: "secondary" },
+      meta: { width: "compact" },
       cell: ({ row }) => <SummaryStatusBadge status={row.original.summary_status} />,
     },
     {

@@ -88,8 +88,7 @@ export function McpPage({ mode = "user" }: { mode?: ToolsPageMode }) {
     {
       id: "protocol",
       header: () => t("common.protocolColumn"),
-      // "streamable_http" is wider than a compact column.
-      meta: { width: "secondary" },
+      meta: { width: "compact" },
       cell: ({ row }) => <Badge>{row.original.protocol}</Badge>,
     },
     {

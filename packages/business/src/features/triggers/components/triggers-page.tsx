@@ -114,8 +114,7 @@ export function TriggersPage() {
       {
         id: "key",
         header: () => t("triggers.keyColumn"),
-        // The list's one long free text: it takes what the other columns leave and truncates.
-        meta: { width: "content", cellClassName: "font-mono text-xs", truncate: true },
+        meta: { width: "reference", cellClassName: "font-mono text-xs", truncate: true },
         cell: ({ row }) => row.original.key,
       },
       {
