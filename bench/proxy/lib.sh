@@ -14,6 +14,12 @@ start() {
   started_url=$(head -n1 "$out" | sed -E 's/.*"listening":"([^"]+)".*/\1/')
 }
 
+# set_base URL: points the host started as $host at the server URL.
+set_base() {
+  curl -sf -X POST -H "Origin: $host" -H 'Content-Type: application/json' \
+    -d "{\"method\":\"SetServerBaseURI\",\"args\":[\"$1\"]}" "$host/__orvane/bridge" >/dev/null
+}
+
 # wrk --latency prints "50%" and "99%" lines; values in us/ms/s.
 to_ms() { awk '{v=$1; if (v ~ /us$/) {sub(/us$/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms$/,"",v)} else if (v ~ /s$/) {sub(/s$/,"",v); v*=1000}; printf "%.3f", v}'; }
 # measure URL THREADS CONNECTIONS: sets rps, p50, p99, reqs.

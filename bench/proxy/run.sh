@@ -41,11 +41,6 @@ trap cleanup EXIT
 # shellcheck source=bench/proxy/lib.sh
 . bench/proxy/lib.sh
 
-set_base() {
-  curl -sf -X POST -H "Origin: $host" -H 'Content-Type: application/json' \
-    -d "{\"method\":\"SetServerBaseURI\",\"args\":[\"$1\"]}" "$host/__orvane/bridge" >/dev/null
-}
-
 start upstream "$upstream_bin"; upstream=$started_url
 start host "$host_bin" --listen 127.0.0.1:0; host=$started_url; host_pid=$started_pid
 set_base "$upstream"

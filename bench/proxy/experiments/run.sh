@@ -32,8 +32,7 @@ trap cleanup EXIT
 
 start upstream "$upstream_bin"; upstream=$started_url
 start host "$host_bin" --listen 127.0.0.1:0; host=$started_url
-curl -sf -X POST -H "Origin: $host" -H 'Content-Type: application/json' \
-  -d "{\"method\":\"SetServerBaseURI\",\"args\":[\"$upstream\"]}" "$host/__orvane/bridge" >/dev/null
+set_base "$upstream"
 declare -A url pid
 url[host]=$host pid[host]=$started_pid
 sides=(host)
