@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
 targets=(version_compare release_documents entry_name http_request console_request forward_target
-  request_gate request_script shell_rules host_http_gate response_head)
+  request_gate request_script shell_rules host_http_gate response_head request_head chunked)
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
