@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 namespace orvane::shell::rules {
 namespace {
@@ -97,6 +98,47 @@ bool prefersCpuRasterization(const GraphicsEnvironment& env) {
   if (isTrue(env.libglAlwaysSoftware)) return true;
   if (env.galliumDriver == "llvmpipe" || env.galliumDriver == "softpipe" || env.galliumDriver == "swr") return true;
   return !env.hasRenderNode;
+}
+
+std::vector<EnvironmentSetting> childProcessEnvironment(
+    const std::function<std::optional<std::string_view>(std::string_view)>& read) {
+  static constexpr std::string_view kThresholds[] = {
+      "JSC_thresholdForOptimizeAfterWarmUp",      // a function's first optimisation
+      "JSC_thresholdForOptimizeAfterLongWarmUp",  // the same after its optimised code was dropped
+      "JSC_thresholdForOptimizeSoon",             // the same for code that asks to be optimised early
+  };
+  // Freed small blocks coalesce at once instead of waiting in per-size lists,
+  // one arena serves every thread, and free memory above 128 KiB at the top of
+  // the heap goes back to the system.
+  static constexpr std::pair<std::string_view, std::string_view> kMallocTunables[] = {
+      {"glibc.malloc.arena_max", "1"},
+      {"glibc.malloc.mxfast", "0"},
+      {"glibc.malloc.trim_threshold", "131072"},
+  };
+  std::vector<EnvironmentSetting> out;
+  for (std::string_view name : kThresholds)
+    if (!read(name)) out.push_back({std::string(name), std::string(kOptimizeAfterExecutions)});
+
+  std::string tunables(read("GLIBC_TUNABLES").value_or(""));
+  auto named = [&](std::string_view tunable) {
+    std::string_view rest = tunables;
+    while (!rest.empty()) {
+      std::size_t colon = rest.find(':');
+      std::string_view item = rest.substr(0, colon);
+      if (item.substr(0, item.find('=')) == tunable) return true;
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+    return false;
+  };
+  std::string added = tunables;
+  for (const auto& [tunable, value] : kMallocTunables) {
+    if (named(tunable)) continue;
+    if (!added.empty() && added.back() != ':') added += ':';
+    added += std::string(tunable) + "=" + std::string(value);
+  }
+  if (added != tunables) out.push_back({"GLIBC_TUNABLES", added});
+  return out;
 }
 
 std::string randomToken() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "orvane/bridge_message.h"
 
@@ -54,6 +55,30 @@ struct GraphicsEnvironment {
 // GPU, and each new kind of content (the first page, then the login page) costs
 // about a second more before it reaches the screen.
 bool prefersCpuRasterization(const GraphicsEnvironment& env);
+
+// One variable of the environment WebKit's processes inherit from the client.
+struct EnvironmentSetting {
+  std::string name;
+  std::string value;
+};
+
+// JavaScriptCore's optimising tier (DFG) takes a function after this many
+// weighted executions of its baseline code (the engine's default is 1,000).
+// Starting the console runs a great deal of script a few thousand times, and at
+// the default most of it was optimised once and never needed again: about
+// 10 MiB of compiled code and data kept by the web process. Code that stays hot
+// (rendering a long timeline, sorting a large table) still crosses it early:
+// its first run may take a little longer, later runs are as fast as before.
+inline constexpr std::string_view kOptimizeAfterExecutions = "10000";
+
+// The variables the client sets for WebKit's web and network processes, which
+// read them at their own start: the optimising tier's thresholds and glibc
+// malloc tunables that keep freed heap from lingering (the client's own
+// allocator is not affected: glibc reads them only when a process starts).
+// A variable the user set is kept as it is; for GLIBC_TUNABLES the tunables the
+// user named keep their values and only the others are added.
+std::vector<EnvironmentSetting> childProcessEnvironment(
+    const std::function<std::optional<std::string_view>(std::string_view)>& read);
 
 // 64 hex characters from the system's random source.
 std::string randomToken();

@@ -226,6 +226,18 @@ void chooseRasterization() {
     g_setenv(kVariable, "1", FALSE);
 }
 
+// WebKit's web and network processes inherit this environment and read it at
+// their start; set before GTK or WebKit start any thread or process.
+void setChildProcessEnvironment() {
+  auto read = [](std::string_view name) -> std::optional<std::string_view> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string_view(value);
+  };
+  for (const auto& setting : rules::childProcessEnvironment(read))
+    g_setenv(setting.name.c_str(), setting.value.c_str(), TRUE);
+}
+
 gboolean quitOnSignal(gpointer data) {
   static_cast<Shell*>(data)->context.requestQuit();
   return G_SOURCE_CONTINUE;
@@ -249,6 +261,7 @@ std::string runWebKitGtk(const ShellConfig& config) {
     return std::string("window: ") + e.what();
   }
   chooseRasterization();
+  setChildProcessEnvironment();
   if (!gtk_init_check()) return "window: cannot open the display";
 
   // With an application id the first start on the desktop session owns it;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace rules = orvane::shell::rules;
@@ -141,4 +142,54 @@ TEST(Rasterization, CpuOnlyWithSoftwareGl) {
   for (const auto& c : cases)
     EXPECT_EQ(rules::prefersCpuRasterization({c.renderNode, c.libglSoftware, c.gallium}), c.cpu)
         << c.renderNode << " '" << c.libglSoftware << "' '" << c.gallium << "'";
+}
+
+TEST(ChildProcessEnvironment, AddsWhatTheUserDidNotSet) {
+  const std::string ours = "glibc.malloc.arena_max=1:glibc.malloc.mxfast=0:glibc.malloc.trim_threshold=131072";
+  struct Case {
+    std::map<std::string, std::string> given;
+    const char* thresholdsKept;  // the one threshold the user set, or ""
+    std::optional<std::string> tunables;
+  } cases[] = {
+      {{}, "", ours},
+      {{{"GLIBC_TUNABLES", ""}}, "", ours},
+      {{{"JSC_thresholdForOptimizeAfterWarmUp", "500"}}, "JSC_thresholdForOptimizeAfterWarmUp", ours},
+      {{{"JSC_thresholdForOptimizeSoon", ""}}, "JSC_thresholdForOptimizeSoon", ours},
+      {{{"GLIBC_TUNABLES", "glibc.malloc.arena_max=4"}},
+       "",
+       "glibc.malloc.arena_max=4:glibc.malloc.mxfast=0:glibc.malloc.trim_threshold=131072"},
+      {{{"GLIBC_TUNABLES", "glibc.malloc.mxfast=16:"}},
+       "",
+       "glibc.malloc.mxfast=16:glibc.malloc.arena_max=1:glibc.malloc.trim_threshold=131072"},
+      {{{"GLIBC_TUNABLES", "glibc.malloc.arena_max_x=2:glibc.mem.tagging=1"}},
+       "",
+       "glibc.malloc.arena_max_x=2:glibc.mem.tagging=1:" + ours},
+      {{{"GLIBC_TUNABLES", "glibc.malloc.trim_threshold=0:glibc.malloc.arena_max=2:glibc.malloc.mxfast"}},
+       "",
+       std::nullopt},
+  };
+  const char* thresholds[] = {"JSC_thresholdForOptimizeAfterWarmUp", "JSC_thresholdForOptimizeAfterLongWarmUp",
+                              "JSC_thresholdForOptimizeSoon"};
+  for (const auto& c : cases) {
+    auto read = [&](std::string_view name) -> std::optional<std::string_view> {
+      auto it = c.given.find(std::string(name));
+      if (it == c.given.end()) return std::nullopt;
+      return std::string_view(it->second);
+    };
+    std::map<std::string, std::string> set;
+    for (const auto& s : rules::childProcessEnvironment(read))
+      EXPECT_TRUE(set.emplace(s.name, s.value).second) << s.name;
+    std::string label = c.given.empty() ? "(nothing set)" : c.given.begin()->first + "=" + c.given.begin()->second;
+    EXPECT_EQ(set.size(), 3u - (*c.thresholdsKept ? 1 : 0) + (c.tunables ? 1 : 0)) << label;
+    for (const char* name : thresholds) {
+      if (std::string_view(name) == c.thresholdsKept)
+        EXPECT_FALSE(set.count(name)) << label << ": " << name;
+      else
+        EXPECT_EQ(set[name], rules::kOptimizeAfterExecutions) << label << ": " << name;
+    }
+    if (c.tunables)
+      EXPECT_EQ(set["GLIBC_TUNABLES"], *c.tunables) << label;
+    else
+      EXPECT_FALSE(set.count("GLIBC_TUNABLES")) << label;
+  }
 }
