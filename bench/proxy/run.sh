@@ -42,7 +42,9 @@ trap cleanup EXIT
 . bench/proxy/lib.sh
 
 start upstream "$upstream_bin"; upstream=$started_url
-start host "$host_bin" --listen 127.0.0.1:0; host=$started_url; host_pid=$started_pid
+# BENCH_HOST_ARGS: more arguments for the host (for example --forward-loops 1).
+read -r -a host_args <<<"${BENCH_HOST_ARGS:-}"
+start host "$host_bin" --listen 127.0.0.1:0 "${host_args[@]}"; host=$started_url; host_pid=$started_pid
 set_base "$upstream"
 curl -sf "$host/api/v1/ping" >/dev/null
 
@@ -55,7 +57,7 @@ start_nginx "$upstream"
 # alternating pairs (BENCH_PAIRS, default 3; the order flips every pair), so
 # that both sides see the same machine; the medians are compared.
 PAIRS=${BENCH_PAIRS:-3}
-echo "proxy: small JSON GET, wrk -t2 -c$CONNECTIONS -d$DURATION, load average $(cut -d' ' -f1 /proc/loadavg)"
+echo "proxy: small JSON GET, wrk -t2 -c$CONNECTIONS -d$DURATION, load average $(cut -d' ' -f1 /proc/loadavg)${BENCH_HOST_ARGS:+, host $BENCH_HOST_ARGS}"
 measure "$upstream/api/v1/ping" 2 "$CONNECTIONS"; d_rps=$rps d_p99=$p99; row "direct"
 : >"$tmp/host.runs"; : >"$tmp/nginx.runs"
 for i in $(seq "$PAIRS"); do

@@ -7,52 +7,16 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "host_process.h"
 #include "http_shell.h"
 #include "support.h"
 
 namespace orvane {
 namespace {
 
-struct HostProcess {
-  pid_t pid = -1;
-  std::string origin;  // http://127.0.0.1:PORT
-  std::string firstLine;
-
-  explicit HostProcess(const std::string& listen) {
-    int out[2];
-    if (::pipe(out) != 0) std::abort();
-    pid = ::fork();
-    if (pid == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::close(out[1]);
-      ::execl(ORVANE_HOST_HTTP, ORVANE_HOST_HTTP, "--listen", listen.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') firstLine.push_back(c);
-    ::close(out[0]);
-    auto j = nlohmann::json::parse(firstLine, nullptr, false);
-    if (j.is_object() && j.contains("listening")) origin = j["listening"];
-  }
-  int stop(int sig = SIGTERM) {
-    if (pid <= 0) return -1;
-    ::kill(pid, sig);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  ~HostProcess() { stop(SIGKILL); }
-  std::string authority() const { return origin.substr(7); }
-
-  test::ClientReply call(const std::string& method, const nlohmann::json& args) const {
-    std::string body = nlohmann::json{{"method", method}, {"args", args}}.dump();
-    return test::fetch("POST", origin + "/__orvane/bridge", {"Origin: " + origin, "Content-Type: application/json"},
-                       &body);
-  }
-};
+// Forwarding on the workers alone, and with event loops for the /api/ path:
+// the page must not be able to tell them apart.
+constexpr const char* kForwardings[] = {"0", "2"};
 
 TEST(HostHttp, RefusesNonLoopbackAddresses) {
   for (const char* listen : {"0.0.0.0:0", "192.168.1.2:0", "example.com:0", "[::]:0", "127.0.0.1"}) {
@@ -134,11 +98,22 @@ TEST(HostHttp, ServesTheNameItWasGiven) {
   EXPECT_EQ(test::fetch("POST", p.origin + "/__orvane/bridge", {"Origin: " + p.origin}, &body).status, 200);
 }
 
+void forwardingOnlyForTheConsole(const char* loops);
+void forwardsApiCallsStreamingBothWays(const char* loops);
+void brokenServerAnswerIsNotPassedOffAsComplete(const char* loops);
+
 // Forwarding is for the console's own requests: another page's Origin, or a
 // request a browser marks as started by another site, is refused.
 TEST(HostHttp, ForwardingOnlyForTheConsole) {
+  for (const char* loops : kForwardings) {
+    SCOPED_TRACE(std::string("forward loops: ") + loops);
+    forwardingOnlyForTheConsole(loops);
+  }
+}
+
+void forwardingOnlyForTheConsole(const char* loops) {
   test::Upstream up;
-  HostProcess p("127.0.0.1:0");
+  HostProcess p("127.0.0.1:0", loops);
   ASSERT_FALSE(p.origin.empty()) << p.firstLine;
   ASSERT_EQ(p.call("SetServerBaseURI", {up.url()}).body, R"({"result":null})");
   std::string body = "{}";
@@ -190,8 +165,15 @@ TEST(HostHttp, DeeplyNestedBridgeCallIsRefusedAndTheHostRunsOn) {
 }
 
 TEST(HostHttp, ForwardsApiCallsStreamingBothWays) {
+  for (const char* loops : kForwardings) {
+    SCOPED_TRACE(std::string("forward loops: ") + loops);
+    forwardsApiCallsStreamingBothWays(loops);
+  }
+}
+
+void forwardsApiCallsStreamingBothWays(const char* loops) {
   test::Upstream up;
-  HostProcess p("127.0.0.1:0");
+  HostProcess p("127.0.0.1:0", loops);
   ASSERT_FALSE(p.origin.empty()) << p.firstLine;
   EXPECT_EQ(test::fetch("GET", p.origin + "/api/v1/echo").status, 503);
   ASSERT_EQ(p.call("SetServerBaseURI", {up.url() + "/prefix/"}).body, R"({"result":null})");
@@ -216,8 +198,15 @@ TEST(HostHttp, ForwardsApiCallsStreamingBothWays) {
 }
 
 TEST(HostHttp, BrokenServerAnswerIsNotPassedOffAsComplete) {
+  for (const char* loops : kForwardings) {
+    SCOPED_TRACE(std::string("forward loops: ") + loops);
+    brokenServerAnswerIsNotPassedOffAsComplete(loops);
+  }
+}
+
+void brokenServerAnswerIsNotPassedOffAsComplete(const char* loops) {
   test::RawUpstream raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
-  HostProcess p("127.0.0.1:0");
+  HostProcess p("127.0.0.1:0", loops);
   ASSERT_EQ(p.call("SetServerBaseURI", {raw.url()}).body, R"({"result":null})");
   auto r = test::fetch("GET", p.origin + "/api/x");
   EXPECT_EQ(r.status, 200);

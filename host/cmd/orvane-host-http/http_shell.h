@@ -30,6 +30,11 @@ class Handler final : public http::Handler {
   void setAuthorities(std::vector<std::string> authorities);
   void serve(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) override;
 
+  // What serve() decides from, for the event-driven forwarding (forward_loop.h).
+  const RequestGate& gate() const { return gate_; }
+  DocumentTickets& documents() { return documents_; }
+  Host& host() { return host_; }
+
  private:
   void serveBridge(const http::Request& request, http::BodySource& body, http::ResponseWriter& out);
   Host& host_;

@@ -1,22 +1,31 @@
-// orvane-host-http --listen 127.0.0.1:PORT
+// orvane-host-http --listen 127.0.0.1:PORT [--forward-loops N]
 // Serves the console, its /api/ forwarding and the page bridge on a loopback
 // address. Prints {"listening":"http://HOST:PORT"} as the first line, then runs
 // until SIGINT or SIGTERM (or a quit request after an update start).
+// --forward-loops: event loops for the /api/ path (forward_loop.h), one per
+// core by default; 0 serves everything on the workers.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "forward_loop.h"
 #include "http_shell.h"
 #include "orvane/host.h"
 #include "orvane/http/server.h"
 
 namespace {
+
+// The event loops for the /api/ path: one per core unless told.
+long defaultForwardLoops() { return std::clamp<long>(std::thread::hardware_concurrency(), 1, 8); }
 
 class SignalContext final : public orvane::RunContext {
  public:
@@ -32,14 +41,18 @@ class SignalContext final : public orvane::RunContext {
 
 int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:0";
+  long loops = defaultForwardLoops();
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    char* end = nullptr;
     if (arg == "--listen" && i + 1 < argc) {
       listen = argv[++i];
     } else if (arg.rfind("--listen=", 0) == 0) {
       listen = arg.substr(9);
+    } else if (arg == "--forward-loops" && i + 1 < argc && (loops = std::strtol(argv[++i], &end, 10), *end == '\0') &&
+               loops >= 0 && loops <= 64) {
     } else {
-      std::fprintf(stderr, "usage: %s [--listen 127.0.0.1:PORT]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--listen 127.0.0.1:PORT] [--forward-loops 0-64]\n", argv[0]);
       return 2;
     }
   }
@@ -69,7 +82,10 @@ int main(int argc, char** argv) {
   std::string authority = orvane::httpshell::formatAuthority(name, server.port());
   handler.setAuthorities({authority, orvane::httpshell::formatAuthority(host, server.port())});
   app.app().setRunContext(&ctx);  // start-up hook: the run is ready
+  std::unique_ptr<orvane::httpshell::ForwardLoops> forwarding;
+  if (loops > 0) forwarding = std::make_unique<orvane::httpshell::ForwardLoops>(handler, server, loops);
   server.start();
+  if (forwarding) forwarding->start();
   std::printf("%s\n", nlohmann::json{{"listening", "http://" + authority}}.dump().c_str());
   std::fflush(stdout);
 

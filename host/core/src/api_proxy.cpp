@@ -1,6 +1,8 @@
 #include "orvane/api_proxy.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <strings.h>
 
 #include <array>
@@ -392,16 +394,79 @@ bool splitForwardTarget(std::string_view target, std::string& path, std::string&
   return path.rfind("/api/", 0) == 0;
 }
 
-std::string buildForwardURL(const std::string& origin, const URLParts& parts, const std::string& path,
-                            const std::string& query) {
+// The base's path joined with the target's, and the queries joined with "&".
+std::string forwardPathAndQuery(const URLParts& parts, const std::string& path, const std::string& query) {
   std::string joinedQuery = parts.query;
   if (!query.empty()) joinedQuery = joinedQuery.empty() ? query : joinedQuery + "&" + query;
-  std::string url = origin + joinPath(parts.path, path);
-  if (!joinedQuery.empty()) url += "?" + joinedQuery;
-  return url;
+  std::string out = joinPath(parts.path, path);
+  if (!joinedQuery.empty()) out += "?" + joinedQuery;
+  return out;
+}
+
+std::string buildForwardURL(const std::string& origin, const URLParts& parts, const std::string& path,
+                            const std::string& query) {
+  return origin + forwardPathAndQuery(parts, path, query);
+}
+
+// The numeric address of an http base URI's host; false for names.
+bool numericAddress(const URLParts& parts, sockaddr_storage& address, socklen_t& length) {
+  std::string host = parts.host;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  char* end = nullptr;
+  long port = parts.port.empty() ? 80 : std::strtol(parts.port.c_str(), &end, 10);
+  if (!parts.port.empty() && (*end != '\0' || port <= 0 || port > 65535)) return false;
+  address = {};
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+  if (::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<std::uint16_t>(port));
+    length = sizeof(sockaddr_in);
+    return true;
+  }
+  if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+    length = sizeof(sockaddr_in6);
+    return true;
+  }
+  return false;
+}
+
+bool isLoopback(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET)
+    return (ntohl(reinterpret_cast<const sockaddr_in*>(&address)->sin_addr.s_addr) >> 24) == 127;
+  return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr);
+}
+
+// A proxy the transfer library would take for plain http from the
+// environment (it reads http_proxy only in lower case).
+bool httpProxyFromEnvironment() {
+  for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"}) {
+    if (const char* v = std::getenv(name); v && *v) return true;
+  }
+  return false;
 }
 
 }  // namespace
+
+http::Headers endToEndHeaders(const http::Headers& headers) { return endToEnd(headers); }
+
+bool DesktopAPIProxy::directRoute(std::string_view target, DirectRoute& route) const {
+  std::shared_ptr<const Base> base;
+  {
+    std::shared_lock lock(mu_);
+    base = base_;
+  }
+  std::string path, query;
+  if (!base || !http::equalsIgnoreCase(base->parts.scheme, "http") || !splitForwardTarget(target, path, query))
+    return false;
+  if (!numericAddress(base->parts, route.address, route.addressLength)) return false;
+  if (!isLoopback(route.address) && httpProxyFromEnvironment()) return false;
+  route.server = base->parts.host + ":" + (base->parts.port.empty() ? "80" : base->parts.port);
+  route.target = forwardPathAndQuery(base->parts, path, query);
+  return true;
+}
 
 bool isForwardedTarget(std::string_view target) {
   std::string path, query;

@@ -1,6 +1,7 @@
 #include "orvane/http/server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orvane/fd_write.h"
@@ -35,7 +37,9 @@ constexpr std::size_t kReadBuffer = 64 * 1024;
 // needed elsewhere.
 constexpr int kIdleCheckMs = 200;
 
-const char* reason(int status) {
+}  // namespace
+
+const char* reasonPhrase(int status) {
   switch (status) {
     case 100: return "Continue";
     case 200: return "OK";
@@ -68,6 +72,10 @@ const char* reason(int status) {
     default: return "Status";
   }
 }
+
+namespace {
+
+const char* reason(int status) { return reasonPhrase(status); }
 
 // Buffered reading from the connection.
 class Reader {
@@ -112,6 +120,21 @@ class Reader {
   }
 
   bool buffered() const { return pos_ < end_; }
+
+  // Bytes read before this reader took the connection over come first.
+  void prefill(std::string bytes) {
+    if (bytes.empty()) return;
+    buf_.assign(bytes.begin(), bytes.end());
+    if (buf_.size() < kReadBuffer) buf_.resize(kReadBuffer);
+    pos_ = 0;
+    end_ = bytes.size();
+  }
+  // The bytes read but not taken yet; the reader keeps none.
+  std::string takeBuffered() {
+    std::string rest(buf_.data() + pos_, end_ - pos_);
+    pos_ = end_ = 0;
+    return rest;
+  }
 
   // Waits for the next bytes as long as the socket's receive timeout allows:
   // true when data, the end of the stream or an error came (the next read
@@ -391,7 +414,8 @@ struct Server::Connection {
   int fd;
   Reader in;
   bool ownsFd;
-  bool watched = false;  // registered with the watcher
+  bool watched = false;       // registered with the watcher
+  Server::HandBack handBack;  // set for adopted connections
 };
 
 Server::Server(Handler& handler, std::size_t workers) : handler_(handler), pool_(workers) {}
@@ -431,13 +455,17 @@ std::string Server::listen(const std::string& host, int port) {
   return err;
 }
 
+int Server::takeListener() { return std::exchange(listenFd_, -1); }
+
 void Server::start() {
   pollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   epoll_event ev{};
   ev.events = EPOLLIN;
-  ev.data.fd = listenFd_;
-  ::epoll_ctl(pollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
+  if (listenFd_ >= 0) {
+    ev.data.fd = listenFd_;
+    ::epoll_ctl(pollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
+  }
   ev.data.fd = wakeFd_;
   ::epoll_ctl(pollFd_, EPOLL_CTL_ADD, wakeFd_, &ev);
   watchThread_ = std::thread([this] { watchLoop(); });
@@ -511,6 +539,21 @@ void Server::watchLoop() {
 void Server::accepted(int fd) {
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ++accepted_;
+  enqueue(std::make_unique<Connection>(fd, true));
+}
+
+void Server::adopt(int fd, std::string buffered, HandBack handBack) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  auto owned = std::make_unique<Connection>(fd, true);
+  owned->in.prefill(std::move(buffered));
+  owned->handBack = std::move(handBack);
+  enqueue(std::move(owned));
+}
+
+void Server::enqueue(std::unique_ptr<Connection> owned) {
+  const int fd = owned->fd;
   // Reads give up after this long (the reader tries again, except while a
   // worker waits for the next request: it looks whether it is needed
   // elsewhere).
@@ -520,17 +563,16 @@ void Server::accepted(int fd) {
   bool crowded;
   {
     std::lock_guard lock(mu_);
-    auto owned = std::make_unique<Connection>(fd, true);
     c = owned.get();
     connections_.emplace(fd, std::move(owned));
     connectionCount_ = connections_.size();
-    ++accepted_;
     crowded = connections_.size() > pool_.maxThreads();
   }
   // With a worker for every connection it is served at once (its request is
   // usually on the way already); otherwise it waits for data first, so that a
-  // connection that sends nothing holds no worker.
-  if (crowded) {
+  // connection that sends nothing holds no worker. An adopted connection has
+  // its request already.
+  if (crowded && !c->in.buffered()) {
     park(c);
   } else if (!pool_.post([this, c] { serve(c); })) {
     drop(c);
@@ -539,6 +581,18 @@ void Server::accepted(int fd) {
 
 void Server::serve(Connection* c) {
   while (serveRequest(*c)) {
+    if (c->handBack) {
+      HandBack handBack = std::move(c->handBack);
+      std::string rest = c->in.takeBuffered();
+      int fd = c->fd;
+      c->ownsFd = false;
+      if (c->watched) ::epoll_ctl(pollFd_, EPOLL_CTL_DEL, fd, nullptr);
+      drop(c);
+      int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+      handBack(fd, std::move(rest));
+      return;
+    }
     if (!waitForNext(*c)) {
       park(c);
       return;

@@ -1,5 +1,7 @@
 #pragma once
 // Forwards the page's /api/ requests to the console server the user chose.
+#include <sys/socket.h>
+
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -29,6 +31,18 @@ class DesktopAPIProxy final : public http::Handler {
   // Safe to call from many threads at once.
   void serve(const http::Request& request, http::BodySource& body, http::ResponseWriter& out) override;
 
+  // Where a request for `target` goes when the server can be reached without
+  // the transfer library: a plain http base URI with a numeric address, and
+  // no proxy from the environment for it (loopback servers are always
+  // reached directly). False otherwise, and for targets not under /api/.
+  struct DirectRoute {
+    sockaddr_storage address{};
+    socklen_t addressLength = 0;
+    std::string server;  // "address:port", one pool of connections each
+    std::string target;  // path and query as the server gets them
+  };
+  bool directRoute(std::string_view target, DirectRoute& route) const;
+
   // Answers a short plain-text body (status, text + "\n") with the proxy's
   // own headers.
   static void plainText(http::ResponseWriter& out, int status, const std::string& text);
@@ -55,6 +69,10 @@ bool isForwardedTarget(std::string_view target);
 // page) is answered with this policy: it runs in an opaque origin, without the
 // console's storage, bridge or forwarding.
 inline constexpr std::string_view kServerDocumentSandbox = "sandbox allow-forms allow-scripts allow-popups";
+
+// `headers` without the hop-by-hop ones (the fixed names, Proxy-*, and those
+// a Connection header lists).
+http::Headers endToEndHeaders(const http::Headers& headers);
 
 // True when a Content-Type names a form sent as one block of text
 // (application/x-www-form-urlencoded or text/plain, parameters aside): such a

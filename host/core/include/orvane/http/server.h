@@ -11,6 +11,7 @@
 // goes back to the watcher (without its read buffer) until it has data again.
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,9 @@
 #include "orvane/worker_pool.h"
 
 namespace orvane::http {
+
+// The reason phrase this server writes for a status ("Status" when unknown).
+const char* reasonPhrase(int status);
 
 class Server {
  public:
@@ -40,6 +44,20 @@ class Server {
   // Worker threads started so far (at most the limit given to the constructor).
   std::size_t workerThreads() const { return pool_.threads(); }
 
+  // Hands the listening socket to the caller (who then accepts connections
+  // itself and hands some over with adopt()); -1 when not listening. Call
+  // before start(), which then accepts none.
+  int takeListener();
+
+  // Where an adopted connection goes after each answer that left it open:
+  // its descriptor (blocking no more) and the bytes already read beyond it.
+  using HandBack = std::function<void(int fd, std::string buffered)>;
+  // Serves the connected socket `fd`, whose first bytes `buffered` were
+  // already read, on the workers; takes ownership of `fd`. After each answer
+  // that keeps the connection open it goes to `handBack` instead of waiting
+  // here for its next request.
+  void adopt(int fd, std::string buffered, HandBack handBack);
+
   // Accepts connections on a thread of its own.
   void start();
   // Stops accepting, closes every connection and waits (a few seconds at
@@ -55,6 +73,7 @@ class Server {
  private:
   void watchLoop();
   void accepted(int fd);
+  void enqueue(std::unique_ptr<Connection> owned);
   void serve(Connection* c);
   void park(Connection* c);
   void drop(Connection* c);
