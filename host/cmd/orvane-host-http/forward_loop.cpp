@@ -13,14 +13,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "answer_body.h"
 #include "forward_messages.h"
 #include "orvane/api_proxy.h"
-#include "orvane/http/chunked.h"
 #include "orvane/http/request_head.h"
 #include "orvane/http/response_head.h"
 #include "orvane/http/text.h"
@@ -118,11 +119,8 @@ struct Page {
   http::ResponseHeadParser answerParser;
   http::ResponseHead answer;
   bool gotAnswerByte = false, answerStarted = false, answerDone = false;
-  bool serverReusable = true;  // nothing beyond the answer came
-  bool pageChunked = false;    // the answer's body goes to the page chunked
-  bool closeAfter = false;     // the page connection ends with this answer
-  long long answerLeft = 0;
-  http::ChunkedDecoder chunks;
+  bool closeAfter = false;  // the page connection ends with this answer
+  std::optional<AnswerBody> body;
 
   void resetExchange() {
     head = {};
@@ -134,10 +132,8 @@ struct Page {
     answerParser.reset();
     answer = {};
     gotAnswerByte = answerStarted = answerDone = false;
-    serverReusable = true;
-    pageChunked = closeAfter = false;
-    answerLeft = 0;
-    chunks.reset();
+    closeAfter = false;
+    body.reset();
   }
 };
 
@@ -513,70 +509,32 @@ class ForwardLoops::Loop {
       const std::string* type = http::findHeader(a.headers, "Content-Type");
       if (p->navigation && type && isHtml(*type)) shell_.documents().add(p->head.request.target);
     }
-    p->pageChunked = head.chunked;
     p->closeAfter = head.closeAfter;
     p->out += head.bytes;
     p->answerStarted = true;
-    p->answerLeft = a.framing == http::BodyFraming::kLength ? a.contentLength : 0;
-    if (a.framing == http::BodyFraming::kNone || (a.framing == http::BodyFraming::kLength && p->answerLeft == 0))
-      endAnswer(p);
-  }
-
-  void emit(Page* p, std::string_view bytes) {
-    if (p->pageChunked) {
-      http::appendChunk(p->out, bytes);
-    } else {
-      p->out.append(bytes);
-    }
-  }
-
-  void endAnswer(Page* p) {
-    if (p->pageChunked) p->out += http::kLastChunk;
-    p->answerDone = true;
+    p->body.emplace(a.framing, a.contentLength, head.chunked);
+    if (p->body->start(p->out) == AnswerBody::Status::kDone) p->answerDone = true;
   }
 
   void answerBody(Page* p, std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (p->answerDone) {
-      p->serverReusable = false;  // more than the answer: the connection is not trusted again
-      return;
-    }
-    switch (p->answer.framing) {
-      case http::BodyFraming::kNone: p->serverReusable = false; return;
-      case http::BodyFraming::kUntilClose: emit(p, bytes); return;
-      case http::BodyFraming::kLength: {
-        std::size_t take = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(p->answerLeft));
-        emit(p, bytes.substr(0, take));
-        p->answerLeft -= static_cast<long long>(take);
-        if (take < bytes.size()) p->serverReusable = false;
-        if (p->answerLeft == 0) endAnswer(p);
-        return;
-      }
-      case http::BodyFraming::kChunked: {
-        std::string decoded;
-        std::size_t used = 0;
-        auto status = p->chunks.decode(bytes, decoded, used);
-        emit(p, decoded);
-        if (status == http::ChunkedDecoder::Status::kDone) {
-          if (used < bytes.size()) p->serverReusable = false;
-          endAnswer(p);
-        } else if (status != http::ChunkedDecoder::Status::kMore) {
-          cutAnswer(p);
-        }
-        return;
-      }
+    auto status = p->body->take(bytes, p->out);
+    if (status == AnswerBody::Status::kDone) {
+      p->answerDone = true;
+    } else if (status == AnswerBody::Status::kBroken) {
+      cutAnswer(p);
     }
   }
 
   // The server closed its side.
   void serverEnded(Page* p) {
-    if (p->answerStarted && p->answer.framing == http::BodyFraming::kUntilClose) {
-      p->serverReusable = false;
-      endAnswer(p);
+    if (!p->answerStarted) {
+      serverFailed(p);
+    } else if (p->body->serverClosed(p->out) == AnswerBody::Status::kDone) {
+      p->answerDone = true;
       finishExchange(p);
-      return;
+    } else {
+      cutAnswer(p);
     }
-    serverFailed(p);
   }
 
   // The connection to the server failed (or closed too early).
@@ -618,7 +576,6 @@ class ForwardLoops::Loop {
       closeServer(p->up);
       p->up = nullptr;
     }
-    if (p->pageChunked) p->pageChunked = false;  // no last chunk
     p->state = Page::State::kClosing;
   }
 
@@ -626,7 +583,7 @@ class ForwardLoops::Loop {
     Upstream* u = p->up;
     p->up = nullptr;
     u->page = nullptr;
-    bool reusable = p->answer.keepAlive && p->serverReusable && p->bodyLeft == 0 && u->out.empty() && u->in.empty();
+    bool reusable = p->answer.keepAlive && p->body->reusable() && p->bodyLeft == 0 && u->out.empty() && u->in.empty();
     auto& idle = idle_[u->server];
     if (reusable && idle.size() < kMaxIdlePerServer) {
       u->idleSince = Clock::now();
