@@ -25,31 +25,13 @@
 #include "orvane/http/request_head.h"
 #include "orvane/http/response_head.h"
 #include "orvane/http/text.h"
+#include "orvane/unique_fd.h"
 
 namespace orvane::httpshell {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Owns one descriptor.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 enum class Kind { kListener, kWake, kPage, kServer };
 

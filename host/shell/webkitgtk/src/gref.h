@@ -2,10 +2,11 @@
 // Owners of GLib-style references and descriptors: each holds one reference
 // (or one descriptor) and gives it back exactly once. Move-only.
 #include <glib-object.h>
-#include <unistd.h>
 
 #include <memory>
 #include <utility>
+
+#include "orvane/unique_fd.h"
 
 namespace orvane::shell {
 
@@ -63,31 +64,6 @@ struct GErrorDeleter {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 
-// One file descriptor, closed once.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  }
-
- private:
-  int fd_ = -1;
-};
+using orvane::UniqueFd;
 
 }  // namespace orvane::shell
