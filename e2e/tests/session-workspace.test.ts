@@ -125,6 +125,8 @@ benchTest("a streamed answer with reasoning and tool cards; history with unpadde
   await bench.control("sessions/messages", { count: 20 });
   await presetSignIn(bench);
   const page = await openWorkspace(bench);
+  // The composer can show before the history is drawn.
+  await page.locator('[data-slot=timeline-node][data-node-id="user:100"]').waitFor();
   const order = await page
     .locator("[data-slot=timeline-node]")
     .evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-node-id")));

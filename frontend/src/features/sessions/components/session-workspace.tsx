@@ -1,6 +1,6 @@
 // The session workspace: the session chosen from the address, the page states, the toolbar, the
 // timeline and the composer dock. The frame supplies the window-filling layout it fills.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useSearchParams } from "react-router";
 import { useQueryClient } from "@tanstack/react-query";
 import { useConsoleLocale } from "@orvane/business/i18n/console-locale-provider";
@@ -10,6 +10,7 @@ import { Button } from "@orvane/business/ui/button";
 import { FilePreviewDialog } from "@orvane/business/features/file-preview";
 import { useMeState } from "@orvane/business/features/me";
 import { EmptyState } from "@orvane/business/ui/empty-state";
+import { whenIdle } from "@orvane/business/lib/when-idle";
 import {
   ScrollToLatestButton,
   TimelineView,
@@ -32,7 +33,6 @@ import { sessionDisplayName } from "../model/session-ref";
 import { useDesktopNotices } from "../notifications/use-desktop-notices";
 import { Composer } from "./composer";
 import { ComposerDock } from "./dock/composer-dock";
-import { SessionFilesAside } from "./session-files-aside";
 import { useSessionFiles } from "./use-session-files";
 import { SessionCapabilityButton } from "./capabilities/capability-button";
 import { ContextCacheIndicator } from "./context-cache-indicator";
@@ -53,6 +53,11 @@ export interface SessionWorkspaceProps {
   layout: (slots: WorkspaceSlots) => ReactNode;
   advancedEnabled: boolean;
 }
+
+// The files panel (its folder tree and upload) is closed at first: its code is fetched once the
+// page is idle, so opening it shows no wait, and not before the workspace's first paint.
+const loadFilesAside = () => import("./session-files-aside");
+const SessionFilesAside = lazy(() => loadFilesAside().then((module) => ({ default: module.SessionFilesAside })));
 
 const EMPTY_NODES: readonly TimelineNode[] = [];
 const EMPTY_IDS: readonly string[] = [];
@@ -77,6 +82,8 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
 
   const [sidebarOpen, setSidebarOpen] = useState(true);
   const [filesOpen, setFilesOpen] = useState(false);
+  // A failed fetch is left to the panel's first render to report.
+  useEffect(() => whenIdle(() => void loadFilesAside().catch(() => undefined)), []);
   const [showTools, setShowTools] = useState(readShowToolMessages);
   const [followTail, setFollowTail] = useState(true);
   const timelineRef = useRef<TimelineViewHandle>(null);
@@ -349,11 +356,13 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
           </div>
         </div>
         {filesOpen && (
-          <SessionFilesAside
-            folder={sessionWorkingFolder(sessionId)}
-            onOpenFile={files.openWorkspaceFile}
-            onCollapse={() => setFilesOpen(false)}
-          />
+          <Suspense fallback={<FilesAsideSpace />}>
+            <SessionFilesAside
+              folder={sessionWorkingFolder(sessionId)}
+              onOpenFile={files.openWorkspaceFile}
+              onCollapse={() => setFilesOpen(false)}
+            />
+          </Suspense>
         )}
       </div>
     );
@@ -368,6 +377,17 @@ export function SessionWorkspace({ layout, advancedEnabled }: SessionWorkspacePr
         target={files.preview}
       />
     </>
+  );
+}
+
+/** Keeps the panel's place while its code arrives, so the timeline does not jump. */
+function FilesAsideSpace() {
+  return (
+    <div
+      data-slot="session-files-pending"
+      aria-busy="true"
+      className="w-[19rem] shrink-0 border-l border-zinc-200 dark:border-zinc-800"
+    />
   );
 }
 
