@@ -540,11 +540,7 @@ class ForwardLoops::Loop {
 
   // No answer from the server: the proxy's own 502, the cause not shown.
   void failBeforeAnswer(Page* p) {
-    if (p->up) {
-      p->up->page = nullptr;
-      closeServer(p->up);
-      p->up = nullptr;
-    }
+    dropServer(p);
     p->closeAfter = !p->head.keepAlive || p->bodyLeft > 0;
     p->out += failedAnswer(p->head.http11, p->sandbox, p->closeAfter);
     endExchange(p);
@@ -553,11 +549,7 @@ class ForwardLoops::Loop {
   // After the answer began: the page's connection is cut once what it has
   // been sent so far is out, so the page sees an incomplete answer.
   void cutAnswer(Page* p) {
-    if (p->up) {
-      p->up->page = nullptr;
-      closeServer(p->up);
-      p->up = nullptr;
-    }
+    dropServer(p);
     p->state = Page::State::kClosing;
   }
 
@@ -606,15 +598,20 @@ class ForwardLoops::Loop {
   void closePage(Page* p) {
     if (p->closed) return;
     p->closed = true;
-    if (p->up) {
-      p->up->page = nullptr;
-      closeServer(p->up);  // an exchange left half-way cannot be reused
-      p->up = nullptr;
-    }
+    dropServer(p);
     p->fd.reset();
     auto it = pages_.find(p);
     deadPages_.push_back(std::move(it->second));
     pages_.erase(it);
+  }
+
+  // Closes the page's server connection, if any: an exchange left half-way
+  // cannot be reused.
+  void dropServer(Page* p) {
+    if (!p->up) return;
+    p->up->page = nullptr;
+    closeServer(p->up);
+    p->up = nullptr;
   }
 
   void closeServer(Upstream* u) {
