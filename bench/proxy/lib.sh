@@ -61,9 +61,14 @@ start_nginx() {
     nginx_bin=$(command -v nginx || true)
   fi
   [ -n "$nginx_bin" ] || return 0
-  port=$(( 20000 + RANDOM % 20000 ))
-  mkdir -p "$tmp/nginx"
-  cat >"$tmp/nginx/nginx.conf" <<CONF
+  # A port below the system's range for outgoing connections, so that none of
+  # the many connections the bench opens holds it; another one if it is taken.
+  local low master attempt
+  low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+  for attempt in 1 2 3 4 5; do
+    port=$(( 10000 + RANDOM % (low - 10000) ))
+    mkdir -p "$tmp/nginx"
+    cat >"$tmp/nginx/nginx.conf" <<CONF
 worker_processes 1; daemon off; pid $tmp/nginx/pid; error_log $tmp/nginx/error.log;
 events { worker_connections 1024; }
 http {
@@ -73,10 +78,17 @@ http {
     location / { proxy_pass http://up; proxy_http_version 1.1; proxy_set_header Connection ""; } }
 }
 CONF
-  "$nginx_bin" -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" 2>/dev/null &
-  local master=$!
-  pids+=("$master")
-  for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/api/v1/ping" >/dev/null 2>&1 && break; sleep 0.05; done
+    "$nginx_bin" -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" 2>/dev/null &
+    master=$!
+    pids+=("$master")
+    for _ in $(seq 100); do
+      curl -sf "http://127.0.0.1:$port/api/v1/ping" >/dev/null 2>&1 && break
+      kill -0 "$master" 2>/dev/null || break  # it could not listen there
+      sleep 0.05
+    done
+    kill -0 "$master" 2>/dev/null && break
+  done
+  kill -0 "$master" 2>/dev/null || { echo "proxy bench: nginx did not start; no reference figures" >&2; return 0; }
   nginx_url="http://127.0.0.1:$port"
   nginx_worker=$(pgrep -P "$master" | head -n1 || true)
   nginx_worker=${nginx_worker:-$master}
