@@ -20,14 +20,13 @@
 #include <vector>
 
 #include "orvane/fd_write.h"
+#include "orvane/http/request_head.h"
 #include "orvane/http/text.h"
 
 namespace orvane::http {
 
 namespace {
 
-constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
-constexpr std::size_t kMaxHeaders = 200;
 // Unread request body left after the answer is skipped up to this many bytes
 // to keep the connection; beyond that the connection is closed.
 constexpr long long kMaxDrain = 1 << 20;
@@ -259,10 +258,10 @@ class Body final : public BodySource {
       // Trailer fields are read and dropped.
       std::size_t total = 0;
       while (true) {
-        if (!in_.line(line, kMaxHeaderBytes)) return false;
+        if (!in_.line(line, kMaxRequestHeadBytes)) return false;
         if (line.empty()) break;
         total += line.size();
-        if (total > kMaxHeaderBytes) return false;
+        if (total > kMaxRequestHeadBytes) return false;
       }
       lastChunk_ = true;
       return true;
@@ -649,69 +648,32 @@ bool Server::serveRequest(Connection& c) {
   if (stopping_) return false;
   // Request line (empty lines before it are allowed).
   do {
-    if (!in.line(line, kMaxHeaderBytes)) return false;
+    if (!in.line(line, kMaxRequestHeadBytes)) return false;
   } while (line.empty());
-  Request req;
-  auto sp1 = line.find(' ');
-  auto sp2 = line.rfind(' ');
-  if (sp1 == std::string::npos || sp2 == sp1) return simpleAnswer(fd, 400, "bad request"), false;
-  req.method = line.substr(0, sp1);
-  req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-  std::string version = line.substr(sp2 + 1);
-  if (version != "HTTP/1.1" && version != "HTTP/1.0") return simpleAnswer(fd, 505, "unsupported HTTP version"), false;
-  if (req.target.empty() || req.target.find(' ') != std::string::npos)
-    return simpleAnswer(fd, 400, "bad request"), false;
-  bool http11 = version == "HTTP/1.1";
-
+  RequestHead head;
+  auto refused = [&](int status) {
+    simpleAnswer(fd, status,
+                 status == 505   ? "unsupported HTTP version"
+                 : status == 431 ? "request headers too large"
+                                 : "bad request");
+    return false;
+  };
+  if (int status = parseRequestLine(line, head)) return refused(status);
   std::size_t total = 0;
   while (true) {
-    if (!in.line(line, kMaxHeaderBytes)) return false;
+    if (!in.line(line, kMaxRequestHeadBytes)) return false;
     if (line.empty()) break;
-    total += line.size();
-    if (total > kMaxHeaderBytes || req.headers.size() >= kMaxHeaders) {
-      return simpleAnswer(fd, 431, "request headers too large"), false;
-    }
-    auto colon = line.find(':');
-    // No blank between name and colon, no folded lines (RFC 9112).
-    if (colon == std::string::npos || colon == 0 || line[colon - 1] == ' ' || line[colon - 1] == '\t' ||
-        line[0] == ' ' || line[0] == '\t') {
-      return simpleAnswer(fd, 400, "bad request"), false;
-    }
-    req.headers.push_back({line.substr(0, colon), std::string(trimBlanks(std::string_view(line).substr(colon + 1)))});
+    if (int status = addHeaderField(line, total, head)) return refused(status);
   }
+  if (int status = frameBody(head)) return refused(status);
 
+  Request& req = head.request;
   Body body(in, fd);
-  const std::string* te = findHeader(req.headers, "Transfer-Encoding");
-  const std::string* cl = findHeader(req.headers, "Content-Length");
-  if (te) {
-    std::string_view v = trimBlanks(*te);
-    if (cl || v.size() < 7 || !equalsIgnoreCase(v.substr(v.size() - 7), "chunked")) {
-      return simpleAnswer(fd, 400, "bad request"), false;
-    }
-    body.setChunked();
-  } else if (cl) {
-    char* end = nullptr;
-    long long n = std::strtoll(cl->c_str(), &end, 10);
-    if (cl->empty() || *end != '\0' || n < 0) return simpleAnswer(fd, 400, "bad request"), false;
-    for (const auto& h : req.headers) {  // differing repeated lengths are refused
-      if (equalsIgnoreCase(h.name, "Content-Length") && h.value != *cl)
-        return simpleAnswer(fd, 400, "bad request"), false;
-    }
-    body.setLength(n);
-  }
-  const std::string* expect = findHeader(req.headers, "Expect");
-  if (expect && equalsIgnoreCase(trimBlanks(*expect), "100-continue") && http11) body.expectContinue();
-
-  const std::string* conn = findHeader(req.headers, "Connection");
-  bool keepAlive = http11;
-  if (conn) {
-    std::string v = *conn;
-    for (auto& ch : v) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (v.find("close") != std::string::npos) keepAlive = false;
-  }
-
-  Writer out(fd, http11, req.method == "HEAD", body);
-  out.keepAlive = keepAlive;
+  if (head.chunked) body.setChunked();
+  if (head.contentLength >= 0) body.setLength(head.contentLength);
+  if (head.expectContinue) body.expectContinue();
+  Writer out(fd, head.http11, req.method == "HEAD", body);
+  out.keepAlive = head.keepAlive;
   handler_.serve(req, body, out);
   if (!out.started()) {
     // A handler gives up without an answer only when the request body broke.

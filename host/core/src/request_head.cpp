@@ -30,6 +30,58 @@ const std::string* field(const Headers& headers, std::string_view name) {
 
 }  // namespace
 
+int parseRequestLine(std::string_view line, RequestHead& head) {
+  auto sp1 = line.find(' ');
+  auto sp2 = line.rfind(' ');
+  if (sp1 == std::string_view::npos || sp1 == 0 || sp2 == sp1) return 400;
+  head.request.method = std::string(line.substr(0, sp1));
+  head.request.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
+  std::string_view version = line.substr(sp2 + 1);
+  if (version != "HTTP/1.1" && version != "HTTP/1.0") return 505;
+  if (head.request.target.empty() || head.request.target.find(' ') != std::string::npos) return 400;
+  head.http11 = version == "HTTP/1.1";
+  return 0;
+}
+
+int addHeaderField(std::string_view line, std::size_t& total, RequestHead& head) {
+  total += line.size();
+  if (total > kMaxRequestHeadBytes || head.request.headers.size() >= kMaxRequestHeaderFields) return 431;
+  auto colon = line.find(':');
+  // No blank between name and colon, no folded lines.
+  if (colon == std::string_view::npos || colon == 0 || line[colon - 1] == ' ' || line[colon - 1] == '\t' ||
+      line[0] == ' ' || line[0] == '\t')
+    return 400;
+  head.request.headers.push_back({std::string(line.substr(0, colon)), std::string(trimBlanks(line.substr(colon + 1)))});
+  return 0;
+}
+
+int frameBody(RequestHead& head) {
+  const Headers& fields = head.request.headers;
+  const std::string* te = field(fields, "Transfer-Encoding");
+  const std::string* cl = field(fields, "Content-Length");
+  if (te) {
+    std::string_view v = trimBlanks(*te);
+    if (cl || v.size() < 7 || !equalsIgnoreCase(v.substr(v.size() - 7), "chunked")) return 400;
+    head.chunked = true;
+  } else if (cl) {
+    char* stop = nullptr;
+    long long n = std::strtoll(cl->c_str(), &stop, 10);
+    if (cl->empty() || *stop != '\0' || n < 0) return 400;
+    for (const auto& h : fields)  // differing repeated lengths are refused
+      if (equalsIgnoreCase(h.name, "Content-Length") && h.value != *cl) return 400;
+    head.contentLength = n;
+  }
+  const std::string* expect = field(fields, "Expect");
+  head.expectContinue = head.http11 && expect && equalsIgnoreCase(trimBlanks(*expect), "100-continue");
+  head.keepAlive = head.http11;
+  if (const std::string* conn = field(fields, "Connection")) {
+    std::string v = *conn;
+    for (auto& ch : v) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (v.find("close") != std::string::npos) head.keepAlive = false;
+  }
+  return 0;
+}
+
 RequestHeadParser::Result RequestHeadParser::parse(std::string_view received, RequestHead& head) {
   // Empty lines before the request line are skipped.
   std::size_t start = 0;
@@ -61,52 +113,11 @@ RequestHeadParser::Result RequestHeadParser::parse(std::string_view received, Re
   nextLine(received, pos, line);
   if (line.size() > kMaxRequestHeadBytes) return refuse(0);
   RequestHead out;
-  auto sp1 = line.find(' ');
-  auto sp2 = line.rfind(' ');
-  if (sp1 == std::string_view::npos || sp1 == 0 || sp2 == sp1) return refuse(400);
-  out.request.method = std::string(line.substr(0, sp1));
-  out.request.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
-  std::string_view version = line.substr(sp2 + 1);
-  if (version != "HTTP/1.1" && version != "HTTP/1.0") return refuse(505);
-  if (out.request.target.empty() || out.request.target.find(' ') != std::string::npos) return refuse(400);
-  out.http11 = version == "HTTP/1.1";
-
+  if (int status = parseRequestLine(line, out)) return refuse(status);
   std::size_t total = 0;
-  while (nextLine(received, pos, line) && !line.empty()) {
-    total += line.size();
-    if (total > kMaxRequestHeadBytes || out.request.headers.size() >= kMaxRequestHeaderFields) return refuse(431);
-    auto colon = line.find(':');
-    // No blank between name and colon, no folded lines.
-    if (colon == std::string_view::npos || colon == 0 || line[colon - 1] == ' ' || line[colon - 1] == '\t' ||
-        line[0] == ' ' || line[0] == '\t')
-      return refuse(400);
-    out.request.headers.push_back(
-        {std::string(line.substr(0, colon)), std::string(trimBlanks(line.substr(colon + 1)))});
-  }
-
-  const Headers& fields = out.request.headers;
-  const std::string* te = field(fields, "Transfer-Encoding");
-  const std::string* cl = field(fields, "Content-Length");
-  if (te) {
-    std::string_view v = trimBlanks(*te);
-    if (cl || v.size() < 7 || !equalsIgnoreCase(v.substr(v.size() - 7), "chunked")) return refuse(400);
-    out.chunked = true;
-  } else if (cl) {
-    char* stop = nullptr;
-    long long n = std::strtoll(cl->c_str(), &stop, 10);
-    if (cl->empty() || *stop != '\0' || n < 0) return refuse(400);
-    for (const auto& h : fields)  // differing repeated lengths are refused
-      if (equalsIgnoreCase(h.name, "Content-Length") && h.value != *cl) return refuse(400);
-    out.contentLength = n;
-  }
-  const std::string* expect = field(fields, "Expect");
-  out.expectContinue = out.http11 && expect && equalsIgnoreCase(trimBlanks(*expect), "100-continue");
-  out.keepAlive = out.http11;
-  if (const std::string* conn = field(fields, "Connection")) {
-    std::string v = *conn;
-    for (auto& ch : v) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (v.find("close") != std::string::npos) out.keepAlive = false;
-  }
+  while (nextLine(received, pos, line) && !line.empty())
+    if (int status = addHeaderField(line, total, out)) return refuse(status);
+  if (int status = frameBody(out)) return refuse(status);
   headBytes_ = end;
   head = std::move(out);
   return Result::kComplete;

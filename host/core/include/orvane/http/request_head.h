@@ -25,6 +25,17 @@ struct RequestHead {
   bool expectContinue = false;   // HTTP/1.1 with "Expect: 100-continue"
 };
 
+// The pieces of a head, shared with the server that reads lines from a
+// blocking socket. Each returns 0, or the status to refuse the request with.
+// The request line: method, target and version (400, 505).
+int parseRequestLine(std::string_view line, RequestHead& head);
+// One header field line, added to the request's fields; `total` counts the
+// field bytes so far (400, 431).
+int addHeaderField(std::string_view line, std::size_t& total, RequestHead& head);
+// How the body is framed and whether the connection may stay open, from the
+// fields (400).
+int frameBody(RequestHead& head);
+
 class RequestHeadParser {
  public:
   enum class Result { kIncomplete, kComplete, kRefused };
