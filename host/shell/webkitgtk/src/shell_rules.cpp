@@ -91,13 +91,25 @@ bool prefersDarkScheme(bool preferDarkTheme, std::string_view themeName) {
   return preferDarkTheme || endsWith("-dark") || endsWith(":dark");
 }
 
-bool prefersCpuRasterization(const GraphicsEnvironment& env) {
+bool prefersCpuDrawing(const GraphicsEnvironment& env) {
   auto isTrue = [](std::string_view v) {
     return v == "1" || v == "true" || v == "TRUE" || v == "yes" || v == "YES" || v == "y";
   };
   if (isTrue(env.libglAlwaysSoftware)) return true;
   if (env.galliumDriver == "llvmpipe" || env.galliumDriver == "softpipe" || env.galliumDriver == "swr") return true;
   return !env.hasRenderNode;
+}
+
+std::vector<EnvironmentSetting> cpuDrawingEnvironment(
+    const std::function<std::optional<std::string_view>(std::string_view)>& read) {
+  static constexpr std::pair<std::string_view, std::string_view> kSettings[] = {
+      {"GSK_RENDERER", "cairo"},                  // GTK draws the window with cairo
+      {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},  // the web process rasterises with Skia on the CPU
+  };
+  std::vector<EnvironmentSetting> out;
+  for (const auto& [name, value] : kSettings)
+    if (!read(name)) out.push_back({std::string(name), std::string(value)});
+  return out;
 }
 
 std::vector<EnvironmentSetting> childProcessEnvironment(

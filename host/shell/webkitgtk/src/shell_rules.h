@@ -50,17 +50,29 @@ struct GraphicsEnvironment {
   std::string_view galliumDriver;        // GALLIUM_DRIVER
 };
 
-// Whether WebKit should rasterise pages on the CPU: when the only GL at hand is
-// a software one, "GPU" rasterisation runs the same work through an emulated
-// GPU, and each new kind of content (the first page, then the login page) costs
-// about a second more before it reaches the screen.
-bool prefersCpuRasterization(const GraphicsEnvironment& env);
+// Whether the window should draw on the CPU alone: when the only GL at hand is
+// a software one, "GPU" drawing runs the same work through an emulated GPU.
+// - WebKit's GPU rasterisation set up each new kind of content (the first page,
+//   then the login page) for that GPU, about a second each before it reached
+//   the screen;
+// - GTK's GL renderer kept an emulated GL of its own in the client's process:
+//   about 100 MiB, and the window appeared about 0.8 s later.
+bool prefersCpuDrawing(const GraphicsEnvironment& env);
 
-// One variable of the environment WebKit's processes inherit from the client.
+// One variable of the environment set before GTK starts.
 struct EnvironmentSetting {
   std::string name;
   std::string value;
 };
+
+// The variables that make GTK draw the window with cairo and WebKit's web
+// process rasterise pages with Skia on the CPU, for a window that draws on the
+// CPU alone; a variable the user set is kept as it is. WebKit's accelerated
+// compositing stays on: without it the web process held 65 MiB less, but a
+// snapshot of a page that does not change (WebDriver's screenshot) never
+// finished.
+std::vector<EnvironmentSetting> cpuDrawingEnvironment(
+    const std::function<std::optional<std::string_view>(std::string_view)>& read);
 
 // JavaScriptCore's optimising tier (DFG) takes a function after this many
 // weighted executions of its baseline code (the engine's default is 1,000).

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "shell.h"
@@ -205,6 +206,12 @@ void onActivate(GtkApplication* app, gpointer data) {
   }
 }
 
+std::optional<std::string_view> readEnvironment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (!value) return std::nullopt;
+  return std::string_view(value);
+}
+
 bool hasRenderNode() {
   std::error_code error;
   for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end; it.increment(error))
@@ -212,29 +219,22 @@ bool hasRenderNode() {
   return false;
 }
 
-// Chooses WebKit's CPU rasteriser where GL is only emulated. WebKit reads the
-// variable in its web process, which inherits the environment; set before GTK
-// or WebKit start any thread. A value the user set is left alone.
-void chooseRasterization() {
-  const char* kVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
-  if (std::getenv(kVariable)) return;
-  auto read = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string_view(value ? value : "");
-  };
-  if (rules::prefersCpuRasterization({hasRenderNode(), read("LIBGL_ALWAYS_SOFTWARE"), read("GALLIUM_DRIVER")}))
-    g_setenv(kVariable, "1", FALSE);
+// Where GL is only emulated, the window draws on the CPU alone: GTK with
+// cairo, WebKit's web process with Skia (GTK and WebKit read the variables set
+// here; the web process inherits them). Set before GTK or WebKit start any
+// thread or process; a variable the user set is left alone.
+void chooseCpuDrawing() {
+  if (!rules::prefersCpuDrawing({hasRenderNode(), readEnvironment("LIBGL_ALWAYS_SOFTWARE").value_or(""),
+                                 readEnvironment("GALLIUM_DRIVER").value_or("")}))
+    return;
+  for (const auto& setting : rules::cpuDrawingEnvironment(readEnvironment))
+    g_setenv(setting.name.c_str(), setting.value.c_str(), TRUE);
 }
 
 // WebKit's web and network processes inherit this environment and read it at
 // their start; set before GTK or WebKit start any thread or process.
 void setChildProcessEnvironment() {
-  auto read = [](std::string_view name) -> std::optional<std::string_view> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (!value) return std::nullopt;
-    return std::string_view(value);
-  };
-  for (const auto& setting : rules::childProcessEnvironment(read))
+  for (const auto& setting : rules::childProcessEnvironment(readEnvironment))
     g_setenv(setting.name.c_str(), setting.value.c_str(), TRUE);
 }
 
@@ -260,7 +260,7 @@ std::string runWebKitGtk(const ShellConfig& config) {
   } catch (const std::exception& e) {
     return std::string("window: ") + e.what();
   }
-  chooseRasterization();
+  chooseCpuDrawing();
   setChildProcessEnvironment();
   if (!gtk_init_check()) return "window: cannot open the display";
 

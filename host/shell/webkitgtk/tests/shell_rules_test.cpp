@@ -127,7 +127,7 @@ TEST(ColourScheme, DarkFromGtkSettings) {
   for (const auto& c : cases) EXPECT_EQ(rules::prefersDarkScheme(c.preferDark, c.theme), c.dark) << c.theme;
 }
 
-TEST(Rasterization, CpuOnlyWithSoftwareGl) {
+TEST(CpuDrawing, OnlyWithSoftwareGl) {
   struct Case {
     bool renderNode;
     const char* libglSoftware;
@@ -140,8 +140,29 @@ TEST(Rasterization, CpuOnlyWithSoftwareGl) {
       {true, "", "iris", false},    {false, "0", "iris", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(rules::prefersCpuRasterization({c.renderNode, c.libglSoftware, c.gallium}), c.cpu)
+    EXPECT_EQ(rules::prefersCpuDrawing({c.renderNode, c.libglSoftware, c.gallium}), c.cpu)
         << c.renderNode << " '" << c.libglSoftware << "' '" << c.gallium << "'";
+}
+
+TEST(CpuDrawing, EnvironmentKeepsWhatTheUserSet) {
+  struct Case {
+    std::map<std::string, std::string> given;
+    std::map<std::string, std::string> added;
+  } cases[] = {
+      {{}, {{"GSK_RENDERER", "cairo"}, {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}}},
+      {{{"GSK_RENDERER", "ngl"}}, {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}}},
+      {{{"GSK_RENDERER", ""}, {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0"}}, {}},
+  };
+  for (const auto& c : cases) {
+    auto read = [&](std::string_view name) -> std::optional<std::string_view> {
+      auto it = c.given.find(std::string(name));
+      if (it == c.given.end()) return std::nullopt;
+      return std::string_view(it->second);
+    };
+    std::map<std::string, std::string> added;
+    for (const auto& setting : rules::cpuDrawingEnvironment(read)) added[setting.name] = setting.value;
+    EXPECT_EQ(added, c.added) << c.given.size();
+  }
 }
 
 TEST(ChildProcessEnvironment, AddsWhatTheUserDidNotSet) {
