@@ -11,9 +11,9 @@
 # (its login page), the shell as WebKit draws by default, the client with a
 # valid stored sign-in (its signed-in frame; signed-in.mts signs in once
 # against a development console server that serves the whole run, and every
-# start gets a copy of that data folder), and the shell drawing on the CPU
-# (WEBKIT_SKIA_ENABLE_CPU_RENDERING=1, what the client chooses where GL is
-# software only).
+# start gets a copy of that data folder), and the shell drawing on the CPU as
+# the client does where GL is software only (GSK_RENDERER=cairo for GTK,
+# WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 for WebKit).
 # Fresh XDG folders for every start, one warm-up round thrown away, then
 # alternating rounds so the machine's noise falls on every side alike.
 # Settings: BENCH_START_PAIRS (rounds, default 6), BENCH_START_SECONDS (length
@@ -50,9 +50,9 @@ one() {  # one client|signed|shell|shellcpu RUNDIR
     client) cmd=("$client") ;;
     signed) cmd=("$client"); cp -a "$out/seed/data/." "$home/data/" ;;
     shell) cmd=("$out/bin/baseline") ;;
-    shellcpu) cmd=("$out/bin/baseline"); extra=(WEBKIT_SKIA_ENABLE_CPU_RENDERING=1) ;;
+    shellcpu) cmd=("$out/bin/baseline"); extra=(WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 GSK_RENDERER=cairo) ;;
   esac
-  env -u ORVANE_AUTOMATION -u WEBKIT_SKIA_ENABLE_CPU_RENDERING HOME="$home" XDG_DATA_HOME="$home/data" \
+  env -u ORVANE_AUTOMATION -u WEBKIT_SKIA_ENABLE_CPU_RENDERING -u GSK_RENDERER HOME="$home" XDG_DATA_HOME="$home/data" \
     XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" "${extra[@]}" \
     "$out/bin/watch" "$2" "$seconds" -- "${cmd[@]}" >"$2/result.json"
   rm -rf "$home"

@@ -84,8 +84,9 @@ def ratios(side, against, what, goal_painted, goal_pss):
     )
 
 
-# The goals are set against the shell as WebKit draws by default; the shell drawing on the CPU
-# (as the client does where GL is software only) is the like-for-like memory comparison.
+# The goals are set against the shell as GTK and WebKit draw by default; the shell drawing on the
+# CPU as the client does where GL is software only (GTK with cairo, WebKit's Skia on the CPU) is the
+# like-for-like comparison.
 ratios("client", "shell", "login page", GOAL_PAINTED, GOAL_PSS)
 ratios("signed", "shell", "signed-in frame", GOAL_PAINTED, GOAL_PSS)
 ratios("client", "shellcpu", "login page", None, None)
