@@ -5,8 +5,9 @@
 # default 1 GiB), and many requests at once from the page (BENCH_CONCURRENCY,
 # default 64,256,1000), and a workspace upload of a large file (BENCH_UPLOAD_SIZE) from the signed-in
 # console to the development console server against curl, and heavy script work in the page with the
-# client's JavaScriptCore settings against the engine's defaults (script-speed). BENCH_WINDOW=stream,
-# upload, concurrency, workspace-upload or script-speed runs one.
+# client's JavaScriptCore settings against the engine's defaults (script-speed), and drawing speed as
+# built against GL drawing (paint-speed). BENCH_WINDOW=stream, upload, concurrency, workspace-upload,
+# script-speed or paint-speed runs one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${ORVANE_BUILD_DIR:-build}
@@ -31,4 +32,7 @@ if [ "$which" = all ] || [ "$which" = workspace-upload ]; then
 fi
 if [ "$which" = all ] || [ "$which" = script-speed ]; then
   bash scripts/with-xvfb.sh node --import tsx bench/window/script-speed.mts
+fi
+if [ "$which" = all ] || [ "$which" = paint-speed ]; then
+  bash scripts/with-xvfb.sh node --import tsx bench/window/paint-speed.mts
 fi
