@@ -8,14 +8,12 @@
 // loopback port, the login form is filled in and sent; once the sign-in has reached the data folder
 // on disk the client is ended. Prints "ready <server URL>" and serves until it is ended (SIGTERM).
 // Access tokens live a day, so every copy's sign-in stays valid without a renewal for the whole run.
-import { spawn } from "node:child_process";
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { startDevServer } from "@orvane/console-devserver";
-import { executable } from "../../e2e/fixtures/processes.ts";
 import { signInOnLoginPage } from "../../e2e/window/client-window.ts";
 import { PageInspector } from "../../e2e/window/page-inspector.ts";
-import { freePort } from "../../e2e/window/webdriver.ts";
+import { startInspectedClient } from "../../e2e/window/inspected-client.ts";
 
 const AUTH_KEY = "orvane.web.auth";
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -48,18 +46,7 @@ async function until(what: string, probe: () => boolean, ms: number): Promise<vo
 }
 
 const server = await startDevServer({ listen: "127.0.0.1:0", tokenTtlSeconds: 24 * 3600, log: () => {} });
-const port = await freePort();
-const env: NodeJS.ProcessEnv = {
-  ...process.env,
-  HOME: home,
-  XDG_DATA_HOME: join(home, "data"),
-  XDG_CACHE_HOME: join(home, "cache"),
-  XDG_CONFIG_HOME: join(home, "config"),
-  WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
-};
-delete env.ORVANE_AUTOMATION;
-const client = spawn(process.env.ORVANE_CLIENT || executable("orvane-client"), [], { env, stdio: "ignore" });
-const exited = new Promise<void>((resolve) => client.once("exit", () => resolve()));
+const { child: client, port, stop } = await startInspectedClient(home);
 const storage = join(home, "data", "orvane-client", "webview");
 try {
   const page = await PageInspector.connect(port, 120_000);
@@ -75,10 +62,7 @@ try {
   await server.close();
   throw err;
 }
-client.kill("SIGTERM");
-const slow = setTimeout(() => client.kill("SIGKILL"), 20_000);
-await exited;
-clearTimeout(slow);
+await stop();
 if (!storedText(storage).includes(AUTH_KEY)) {
   await server.close();
   throw new Error("start: the sign-in was not kept in the data folder after the client ended");

@@ -24,9 +24,9 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
-import { executable } from "../../e2e/fixtures/processes.ts";
 import { PageInspector } from "../../e2e/window/page-inspector.ts";
-import { freePort, removeHome } from "../../e2e/window/webdriver.ts";
+import { startInspectedClient } from "../../e2e/window/inspected-client.ts";
+import { removeHome } from "../../e2e/window/webdriver.ts";
 
 const ROUNDS = Number(process.env.BENCH_PAINT_ROUNDS ?? 4);
 const SECONDS = Number(process.env.BENCH_PAINT_SECONDS ?? 4);
@@ -278,24 +278,9 @@ async function side(
   counter: ScreenUpdates,
 ): Promise<{ tasks: Record<string, Figures>; compositor: number }> {
   const home = mkdtempSync(join(tmpdir(), "orvane-paint-speed-"));
-  const port = await freePort();
-  const childEnv: NodeJS.ProcessEnv = {
-    ...process.env,
-    ...env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"),
-    XDG_CONFIG_HOME: join(home, "config"),
-    WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
-  };
-  delete childEnv.ORVANE_AUTOMATION;
-  const client = spawn(process.env.ORVANE_CLIENT || executable("orvane-client"), [], {
-    env: childEnv,
-    stdio: ["ignore", "ignore", "pipe"],
-  });
+  const { child: client, port, stop } = await startInspectedClient(home, { ...process.env, ...env }, "pipe");
   let stderr = "";
-  client.stderr.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
-  const exited = new Promise<void>((resolve) => client.once("exit", () => resolve()));
+  client.stderr!.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
   const tasks: Record<string, Figures> = {};
   let compositor = 0;
   try {
@@ -311,10 +296,7 @@ async function side(
       page.close();
     }
   } finally {
-    client.kill("SIGTERM");
-    const slow = setTimeout(() => client.kill("SIGKILL"), 20_000);
-    await exited;
-    clearTimeout(slow);
+    await stop();
     await removeHome(home);
   }
   return { tasks, compositor };

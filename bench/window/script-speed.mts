@@ -12,13 +12,11 @@
 // BENCH_SCRIPT_REPEATS times (default 8) on the login page: its first run (where a later optimisation
 // shows most) and the median of the rest. BENCH_SCRIPT_ROUNDS (default 4) alternating rounds. Prints
 // per-task ratios client / defaults.
-import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { executable } from "../../e2e/fixtures/processes.ts";
 import { PageInspector } from "../../e2e/window/page-inspector.ts";
-import { freePort } from "../../e2e/window/webdriver.ts";
+import { startInspectedClient } from "../../e2e/window/inspected-client.ts";
 
 const ROUNDS = Number(process.env.BENCH_SCRIPT_ROUNDS ?? 4);
 const REPEATS = Number(process.env.BENCH_SCRIPT_REPEATS ?? 8);
@@ -84,19 +82,7 @@ const TASKS: Record<string, string> = {
 
 async function side(env: Record<string, string>): Promise<Record<string, number[]>> {
   const home = mkdtempSync(join(tmpdir(), "orvane-script-speed-"));
-  const port = await freePort();
-  const childEnv: NodeJS.ProcessEnv = {
-    ...process.env,
-    ...env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"),
-    XDG_CONFIG_HOME: join(home, "config"),
-    WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
-  };
-  delete childEnv.ORVANE_AUTOMATION;
-  const client = spawn(process.env.ORVANE_CLIENT || executable("orvane-client"), [], { env: childEnv, stdio: "ignore" });
-  const exited = new Promise<void>((resolve) => client.once("exit", () => resolve()));
+  const { port, stop } = await startInspectedClient(home, { ...process.env, ...env });
   const times: Record<string, number[]> = {};
   try {
     const page = await PageInspector.connect(port, 120_000);
@@ -115,10 +101,7 @@ async function side(env: Record<string, string>): Promise<Record<string, number[
       page.close();
     }
   } finally {
-    client.kill("SIGTERM");
-    const slow = setTimeout(() => client.kill("SIGKILL"), 20_000);
-    await exited;
-    clearTimeout(slow);
+    await stop();
     rmSync(home, { recursive: true, force: true });
   }
   return times;

@@ -11,10 +11,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { startDevServer } from "@orvane/console-devserver";
-import { executable, REPO_ROOT } from "../fixtures/processes.ts";
+import { REPO_ROOT } from "../fixtures/processes.ts";
 import { ARTIFACTS, signInOnLoginPage } from "./client-window.ts";
 import { PageInspector } from "./page-inspector.ts";
-import { freePort, removeHome } from "./webdriver.ts";
+import { startInspectedClient } from "./inspected-client.ts";
+import { removeHome } from "./webdriver.ts";
 
 const APP_ID = process.env.ORVANE_APP_ID ?? "com.orvane.Client";
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -107,33 +108,13 @@ const SHOWS_SESSION = `return new URLSearchParams(location.search).get("sessionI
  */
 async function startClient(env: NodeJS.ProcessEnv) {
   const home = mkdtempSync(join(tmpdir(), "orvane-window-notify-"));
-  const port = await freePort();
-  const clientEnv: NodeJS.ProcessEnv = {
-    ...env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"),
-    XDG_CONFIG_HOME: join(home, "config"),
-    WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
-  };
-  delete clientEnv.ORVANE_AUTOMATION;
-  const client = spawn(process.env.ORVANE_CLIENT || executable("orvane-client"), [], {
-    env: clientEnv,
-    stdio: ["ignore", "ignore", "pipe"],
-  });
+  const { child: client, port, stop: stopClient } = await startInspectedClient(home, env, "pipe");
   let output = "";
   client.stderr!.on("data", (c: Buffer) => {
     output = (output + c.toString()).slice(-20_000);
   });
-  const exited = new Promise<void>((resolve) => {
-    client.once("exit", () => resolve());
-    client.once("error", () => resolve());
-  });
   const stop = async () => {
-    if (client.exitCode === null && client.signalCode === null) client.kill("SIGTERM");
-    const slow = setTimeout(() => client.kill("SIGKILL"), 20_000);
-    await exited;
-    clearTimeout(slow);
+    await stopClient();
     await removeHome(home);
   };
   try {
