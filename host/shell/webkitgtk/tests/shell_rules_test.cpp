@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace rules = orvane::shell::rules;
@@ -144,6 +146,20 @@ TEST(CpuDrawing, OnlyWithSoftwareGl) {
         << c.renderNode << " '" << c.libglSoftware << "' '" << c.gallium << "'";
 }
 
+namespace {
+
+// An environment of exactly these variables, read as the window reads its own.
+std::function<std::optional<std::string_view>(std::string_view)> environmentOf(
+    const std::map<std::string, std::string>& given) {
+  return [&given](std::string_view name) -> std::optional<std::string_view> {
+    auto it = given.find(std::string(name));
+    if (it == given.end()) return std::nullopt;
+    return std::string_view(it->second);
+  };
+}
+
+}  // namespace
+
 TEST(CpuDrawing, EnvironmentKeepsWhatTheUserSet) {
   struct Case {
     std::map<std::string, std::string> given;
@@ -154,11 +170,7 @@ TEST(CpuDrawing, EnvironmentKeepsWhatTheUserSet) {
       {{{"GSK_RENDERER", ""}, {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0"}}, {}},
   };
   for (const auto& c : cases) {
-    auto read = [&](std::string_view name) -> std::optional<std::string_view> {
-      auto it = c.given.find(std::string(name));
-      if (it == c.given.end()) return std::nullopt;
-      return std::string_view(it->second);
-    };
+    auto read = environmentOf(c.given);
     std::map<std::string, std::string> added;
     for (const auto& setting : rules::cpuDrawingEnvironment(read)) added[setting.name] = setting.value;
     EXPECT_EQ(added, c.added) << c.given.size();
@@ -192,11 +204,7 @@ TEST(ChildProcessEnvironment, AddsWhatTheUserDidNotSet) {
   const char* thresholds[] = {"JSC_thresholdForOptimizeAfterWarmUp", "JSC_thresholdForOptimizeAfterLongWarmUp",
                               "JSC_thresholdForOptimizeSoon"};
   for (const auto& c : cases) {
-    auto read = [&](std::string_view name) -> std::optional<std::string_view> {
-      auto it = c.given.find(std::string(name));
-      if (it == c.given.end()) return std::nullopt;
-      return std::string_view(it->second);
-    };
+    auto read = environmentOf(c.given);
     std::map<std::string, std::string> set;
     for (const auto& s : rules::childProcessEnvironment(read))
       EXPECT_TRUE(set.emplace(s.name, s.value).second) << s.name;
