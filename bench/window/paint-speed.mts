@@ -27,6 +27,8 @@ import { fileURLToPath } from "node:url";
 import { PageInspector } from "../../e2e/window/page-inspector.ts";
 import { startInspectedClient } from "../../e2e/window/inspected-client.ts";
 import { removeHome } from "../../e2e/window/webdriver.ts";
+import { descendants } from "./processes.ts";
+import { median, percentile } from "./stats.ts";
 
 const ROUNDS = Number(process.env.BENCH_PAINT_ROUNDS ?? 4);
 const SECONDS = Number(process.env.BENCH_PAINT_SECONDS ?? 4);
@@ -162,19 +164,6 @@ function statFields(pid: number): string[] | null {
   }
 }
 
-// The process and every process below it (WebKit starts its helpers through bubblewrap).
-function descendants(root: number): number[] {
-  const children = new Map<number, number[]>();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    const ppid = Number(statFields(Number(entry))?.[1] ?? -1);
-    children.set(ppid, [...(children.get(ppid) ?? []), Number(entry)]);
-  }
-  const out = [root];
-  for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]) ?? []));
-  return out;
-}
-
 // utime + stime of the processes, milliseconds (children that ended are not in the tree any more).
 function cpuMs(pids: number[]): number {
   let ticks = 0;
@@ -211,15 +200,6 @@ function compositorThreads(pids: number[]): number {
 
 // The X server this run draws on: started beside this script by scripts/with-xvfb.sh.
 const xserver = descendants(process.ppid).find((pid) => commOf(pid) === "Xvfb");
-
-const percentile = (v: number[], p: number) => {
-  const s = [...v].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)];
-};
-const median = (v: number[]) => {
-  const s = [...v].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 async function runTask(
   page: PageInspector,

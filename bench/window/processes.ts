@@ -23,9 +23,9 @@ function statusOf(pid: number): { name: string; rss: number } | null {
   }
 }
 
-// The client and every process below it (WebKit starts its helpers through
-// bubblewrap, so they are grandchildren), each with its role.
-export function processTree(root: number): Map<number, Role> {
+// The process and every process below it (WebKit starts its helpers through
+// bubblewrap, so they are grandchildren), the process first.
+export function descendants(root: number): number[] {
   const children = new Map<number, number[]>();
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
@@ -36,11 +36,15 @@ export function processTree(root: number): Map<number, Role> {
       // gone meanwhile
     }
   }
+  const out = [root];
+  for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]) ?? []));
+  return out;
+}
+
+// The client and its WebKit helpers below it, each with its role.
+export function processTree(root: number): Map<number, Role> {
   const tree = new Map<number, Role>([[root, "client"]]);
-  const queue = [...(children.get(root) ?? [])];
-  while (queue.length) {
-    const pid = queue.shift()!;
-    queue.push(...(children.get(pid) ?? []));
+  for (const pid of descendants(root).slice(1)) {
     const name = statusOf(pid)?.name ?? "";
     if (name.startsWith("WebKitNetwork")) tree.set(pid, "network");
     else if (name.startsWith("WebKitWebProc")) tree.set(pid, "web");

@@ -17,6 +17,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { PageInspector } from "../../e2e/window/page-inspector.ts";
 import { startInspectedClient } from "../../e2e/window/inspected-client.ts";
+import { median } from "./stats.ts";
 
 const ROUNDS = Number(process.env.BENCH_SCRIPT_ROUNDS ?? 4);
 const REPEATS = Number(process.env.BENCH_SCRIPT_REPEATS ?? 8);
@@ -106,11 +107,6 @@ async function side(env: Record<string, string>): Promise<Record<string, number[
   }
   return times;
 }
-
-const median = (v: number[]) => {
-  const s = [...v].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 const results: { client: Record<string, number[]>; defaults: Record<string, number[]> }[] = [];
 for (let r = 0; r < ROUNDS; r++) {
